@@ -1,0 +1,89 @@
+#include "extractor/archive_input.h"
+
+#include "extractor/io_report.h"
+#include "extractor/memory_blocks.h"
+#include "extractor/member_output.h"
+#include "platform/process.h"
+
+ArchiveInput archiveInput;
+
+void AllocateIOBuffers() {
+    // Both attempts are made before either result is looked at.
+    uint16_t inputError = AllocateBlock(archiveInput.buffer, IoBufferSize);
+    uint16_t outputError = AllocateBlock(memberOutput.buffer, IoBufferSize);
+    if (inputError != 0 || outputError != 0) FatalError("Not enough memory available to allocate I/O buffers!");
+}
+
+void OpenArchive(const char* path) {
+    ioResult = OpenFile(path, AccessRead | ShareDenyNone, archiveInput.handle);
+    if (!ReportIOResult()) ExitProgram(0);
+    archiveInput.inputEnded = false;
+    FillInputBuffer();
+}
+
+// A failed block read is the one failure the extractor does not handle
+// itself: the run ends at once with the DOS error number as exit code and a
+// one-line report on standard output.
+static void AbortOnReadError(uint16_t error) {
+    CountedString line;
+    Assign(line, "Runtime error ");
+    AppendDecimal(line, error);
+    AppendText(line, " reading archive\r\n");
+    WriteStandardOutput(line.text);
+    ExitProgram(static_cast<uint8_t>(error));
+}
+
+void FillInputBuffer() {
+    uint16_t done = 0;
+    uint16_t error = ReadFile(archiveInput.handle, archiveInput.buffer, IoBufferSize, done);
+    if (error != 0) AbortOnReadError(error);
+    archiveInput.inCount = done;
+    if (done == 0) archiveInput.inputEnded = true;
+    archiveInput.inPos = 1;
+}
+
+uint16_t ReadArchiveByte() {
+    if (archiveInput.inPos > archiveInput.inCount) FillInputBuffer();
+    if (archiveInput.inputEnded) return 0xFFFF;
+    return FarReadByte(archiveInput.buffer, archiveInput.inPos++ - 1);
+}
+
+void ReadArchiveBytes(uint8_t* destination, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) destination[i] = static_cast<uint8_t>(ReadArchiveByte());
+}
+
+void SkipArchiveBytes(uint32_t count) {
+    uint32_t target = static_cast<uint32_t>(archiveInput.inPos) + count;
+    if (target >= count && target <= archiveInput.inCount) {  // no wrap, still inside the block
+        archiveInput.inPos = static_cast<uint16_t>(target);
+        return;
+    }
+    // The file position P is just past the last block read; the next unread
+    // byte is at P - inCount + inPos - 1, and the skip goes N beyond it. The
+    // unread rest of the block is inCount - inPos + 1 bytes (0 when used up),
+    // so the move from P is N - that rest.
+    uint32_t unread = static_cast<uint32_t>(archiveInput.inCount) + 1 - archiveInput.inPos;
+    uint32_t position = 0;
+    ioResult = SeekFile(archiveInput.handle, SeekFromCurrent, 0, position);
+    if (ioResult == 0) {
+        // A header can claim up to 4 GiB of data; a target past what a DOS
+        // file can hold simply lies beyond the end of the archive.
+        uint32_t distance = count - unread;
+        uint32_t target = position + distance;
+        if (target < position) target = 0xFFFFFFFFu;
+        ioResult = SeekFile(archiveInput.handle, SeekFromStart, static_cast<int32_t>(target), position);
+    }
+    if (!ReportIOResult()) ExitProgram(0);
+    FillInputBuffer();
+}
+
+void CloseArchive() {
+    ioResult = CloseFile(archiveInput.handle);
+    ReportIOResult();
+}
+
+uint16_t ReadCompressedByte() {
+    if (archiveInput.compressedLeft == 0) return 0xFFFF;
+    --archiveInput.compressedLeft;
+    return ReadArchiveByte();
+}

@@ -1,0 +1,27 @@
+// The archive and its 8192-byte input buffer, read strictly front to back,
+// and the byte budget of the current member's compressed data.
+#pragma once
+#include <stdint.h>
+#include "platform/far_memory.h"
+#include "platform/files.h"
+
+struct ArchiveInput {
+    FarPointer buffer;
+    uint16_t inCount;      // valid bytes in the buffer
+    uint16_t inPos;        // 1-based index of the next byte; > inCount when used up
+    bool inputEnded;       // a block read returned nothing, or the member list ended
+    FileHandle handle;
+    int32_t compressedLeft;  // compressed bytes of the member not yet handed out
+};
+
+extern ArchiveInput archiveInput;
+
+// Both buffers; "Not enough memory available to allocate I/O buffers!" on failure.
+void AllocateIOBuffers();
+void OpenArchive(const char* path);
+void FillInputBuffer();
+uint16_t ReadArchiveByte();  // 0xFFFF past the end of the archive
+void ReadArchiveBytes(uint8_t* destination, uint16_t count);
+void SkipArchiveBytes(uint32_t count);
+void CloseArchive();
+uint16_t ReadCompressedByte();  // 0xFFFF once the member's bytes are spent

@@ -1,0 +1,64 @@
+#include "extractor/member_header.h"
+
+#include "extractor/archive_input.h"
+#include "extractor/command_line.h"
+#include "extractor/io_report.h"
+
+MemberHeader memberHeader;
+
+namespace {
+
+// Signatures compared as two little-endian words: "PK" then 3 4 or 1 2.
+const uint16_t SignaturePK = 0x4B50;
+const uint16_t LocalHeaderSignature = 0x0403;
+const uint16_t CentralHeaderSignature = 0x0201;
+
+uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+uint32_t DoubleWord(const uint8_t* bytes) {
+    return static_cast<uint32_t>(Word(bytes)) | (static_cast<uint32_t>(Word(bytes + 2)) << 16);
+}
+
+void ReadCountedField(CountedString& field, uint16_t length) {
+    ReadArchiveBytes(reinterpret_cast<uint8_t*>(field.text), length);
+    field.length = static_cast<uint8_t>(length);
+    field.text[length] = 0;
+}
+
+}  // namespace
+
+bool ReadMemberHeader() {
+    if (archiveInput.inputEnded) return false;
+
+    uint8_t signature[4];
+    ReadArchiveBytes(signature, 4);
+    if (Word(signature) == SignaturePK && Word(signature + 2) == CentralHeaderSignature) {
+        archiveInput.inputEnded = true;  // the central directory is never read
+        return false;
+    }
+    if (Word(signature) != SignaturePK || Word(signature + 2) != LocalHeaderSignature) {
+        CountedString message;
+        Assign(message, "Missing or invalid local file header in ");
+        Append(message, extractorOptions.archiveName);
+        FatalError(message.text);
+    }
+
+    uint8_t fields[HeaderFieldBytes];
+    ReadArchiveBytes(fields, HeaderFieldBytes);
+    memberHeader.versionNeeded = Word(fields + 0);
+    memberHeader.flags = Word(fields + 2);
+    memberHeader.method = Word(fields + 4);
+    memberHeader.modTime = Word(fields + 6);
+    memberHeader.modDate = Word(fields + 8);
+    memberHeader.crc32 = DoubleWord(fields + 10);
+    memberHeader.compressedSize = DoubleWord(fields + 14);
+    memberHeader.uncompressedSize = DoubleWord(fields + 18);
+    memberHeader.nameLength = Word(fields + 22);
+    memberHeader.extraLength = Word(fields + 24);
+
+    if (memberHeader.nameLength > MaxStringLength) FatalError("Filename of compressed file exceeds 255 characters!");
+    ReadCountedField(memberHeader.memberName, memberHeader.nameLength);
+    if (memberHeader.extraLength > MaxStringLength) FatalError("Extra field of compressed file exceeds 255 characters!");
+    ReadCountedField(memberHeader.extraField, memberHeader.extraLength);
+    return true;
+}

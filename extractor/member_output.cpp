@@ -1,0 +1,32 @@
+#include "extractor/member_output.h"
+
+#include "extractor/archive_input.h"
+#include "extractor/io_report.h"
+#include "platform/process.h"
+
+MemberOutput memberOutput;
+
+bool CreateOutputFile(const CountedString& path) {
+    ioResult = CreateFile(path.text, 0, memberOutput.handle);
+    bool created = ReportIOResult();
+    if (created) memberOutput.outPos = 1;
+    return created;
+}
+
+void FlushOutput() {
+    if (memberOutput.outPos > 1) {
+        uint16_t count = memberOutput.outPos - 1;
+        uint16_t done = 0;
+        ioResult = WriteFile(memberOutput.handle, memberOutput.buffer, count, done);
+        if (ioResult == 0 && done != count) ioResult = IoResultDiskFull;
+        if (!ReportIOResult()) ExitProgram(0);
+    }
+    memberOutput.outPos = 1;
+}
+
+void CloseOutputFile(uint16_t modDate, uint16_t modTime) {
+    FlushOutput();
+    SetFileDateTime(memberOutput.handle, modDate, modTime);  // its own errors are ignored
+    ioResult = CloseFile(memberOutput.handle);
+    ReportIOResult();
+}

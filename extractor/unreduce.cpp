@@ -1,0 +1,168 @@
+#include "extractor/unreduce.h"
+
+#include "extractor/archive_input.h"
+#include "extractor/bit_reader.h"
+#include "extractor/memory_blocks.h"
+#include "extractor/member_header.h"
+#include "extractor/member_output.h"
+
+namespace {
+
+enum : uint16_t {
+    FollowerSetBytes = 34,  // followerCount (16 bits), then 32 followers
+    FollowersAt = 2,
+    MaxFollowers = 32,
+    FollowerSetsBytes = 256 * FollowerSetBytes,  // 8704
+    WindowBytes = 4096,
+    NoMoreBits = 0xFFFF,
+};
+
+const uint8_t DLE = 0x90;
+
+struct ReduceState {
+    FarPointer followerSets;
+    FarPointer slidingWindow;
+    uint16_t windowPos;
+    uint8_t reduceState;
+    uint16_t matchLength;
+    uint8_t matchByte;
+    uint8_t factor;
+    uint8_t lengthMask;
+};
+
+ReduceState reduce;
+
+uint16_t FollowerCountOf(uint8_t byte) { return FarReadWord(reduce.followerSets, byte * FollowerSetBytes); }
+uint8_t FollowerOf(uint8_t byte, uint16_t index) {
+    return FarReadByte(reduce.followerSets, byte * FollowerSetBytes + FollowersAt + index);
+}
+
+bool OutputComplete() { return memberOutput.memberBytesOut == memberHeader.uncompressedSize; }
+
+// The sets come for byte value 255 down to 0. A count above 32 cannot be
+// stored (the format's own encoder never writes one); it also shows up as
+// 255 when the data ends inside the sets. Answers false for such data.
+bool ReadFollowerSets() {
+    for (int16_t value = 255; value >= 0; --value) {
+        uint16_t count = ReadBits(6) & 0xFF;
+        if (count > MaxFollowers) return false;
+        uint16_t at = static_cast<uint16_t>(value) * FollowerSetBytes;
+        FarWriteWord(reduce.followerSets, at, count);
+        for (uint16_t i = 0; i < count; ++i)
+            FarWriteByte(reduce.followerSets, at + FollowersAt + i, static_cast<uint8_t>(ReadBits(8)));
+    }
+    return true;
+}
+
+void ResetWindow() {
+    reduce.reduceState = 0;
+    FarFill(reduce.slidingWindow, 0, 0, WindowBytes);
+    reduce.windowPos = 0;
+}
+
+void EmitReducedByte(uint8_t byte) {
+    WriteOutputByte(byte);
+    FarWriteByte(reduce.slidingWindow, reduce.windowPos, byte);
+    reduce.windowPos = (reduce.windowPos + 1) & (WindowBytes - 1);
+}
+
+// Source and destination move together through the window, so a distance
+// shorter than the length repeats what the copy has just written. A copy
+// never carries the output past the member's size: the size is the end.
+void CopyMatch(uint8_t distanceLow) {
+    uint16_t distance = static_cast<uint16_t>((reduce.matchByte >> (8 - reduce.factor)) * 256 + distanceLow + 1);
+    uint16_t source = (reduce.windowPos - distance) & (WindowBytes - 1);
+    for (uint16_t n = reduce.matchLength + 3; n > 0 && !OutputComplete(); --n) {
+        EmitReducedByte(FarReadByte(reduce.slidingWindow, source));
+        source = (source + 1) & (WindowBytes - 1);
+    }
+}
+
+void ProcessReducedByte(uint8_t byte) {
+    switch (reduce.reduceState) {
+    case 0:
+        if (byte == DLE)
+            reduce.reduceState = 1;
+        else
+            EmitReducedByte(byte);
+        break;
+    case 1:
+        if (byte == 0) {
+            EmitReducedByte(DLE);  // an escaped literal 0x90
+            reduce.reduceState = 0;
+        } else {
+            reduce.matchByte = byte;
+            reduce.matchLength = byte & reduce.lengthMask;
+            reduce.reduceState = reduce.matchLength == reduce.lengthMask ? 2 : 3;
+        }
+        break;
+    case 2:
+        reduce.matchLength = static_cast<uint16_t>(reduce.matchLength + byte);
+        reduce.reduceState = 3;
+        break;
+    default:
+        CopyMatch(byte);
+        reduce.reduceState = 0;
+        break;
+    }
+}
+
+// Data the format's encoder never writes: stop decoding and move past the
+// member's remaining data, so the next header is read where it lies. What was
+// written stays, and the CRC check reports the damage.
+void AbandonMember() { SkipArchiveBytes(static_cast<uint32_t>(archiveInput.compressedLeft)); archiveInput.compressedLeft = 0; }
+
+}  // namespace
+
+bool AllocateUnreduceTables() {
+    reduce.followerSets = reduce.slidingWindow = NullFarPointer();
+    if (AllocateBlock(reduce.followerSets, FollowerSetsBytes) != 0) return false;
+    if (AllocateBlock(reduce.slidingWindow, WindowBytes) != 0) return false;
+    return true;
+}
+
+void FreeUnreduceTables() {
+    FreeBlock(reduce.followerSets);
+    FreeBlock(reduce.slidingWindow);
+}
+
+uint8_t FollowerIndexBits(uint16_t count) {
+    if (count <= 2) return 1;
+    if (count <= 4) return 2;
+    if (count <= 8) return 3;
+    if (count <= 16) return 4;
+    if (count <= 32) return 5;
+    return 6;
+}
+
+void Unreduce(uint8_t factor) {
+    reduce.factor = factor;
+    reduce.lengthMask = static_cast<uint8_t>(0x7F >> (factor - 1));
+    if (!ReadFollowerSets()) {
+        AbandonMember();
+        return;
+    }
+    ResetWindow();
+    uint8_t previous = 0;
+    // The size is tested before each step as well as after it, so that a
+    // member of size 0 decodes nothing instead of running on for ever.
+    while (!OutputComplete()) {
+        uint16_t next;
+        uint16_t count = FollowerCountOf(previous);
+        if (count == 0 || ReadBits(1) != 0) {
+            next = ReadBits(8);  // 0xFFFF past the end: the literal 0xFF
+        } else {
+            uint16_t index = ReadBits(FollowerIndexBits(count));
+            if (index == NoMoreBits) {
+                next = NoMoreBits;  // the data ended inside the index
+            } else if (index >= count) {
+                AbandonMember();
+                return;
+            } else {
+                next = FollowerOf(previous, index);
+            }
+        }
+        previous = static_cast<uint8_t>(next);
+        ProcessReducedByte(previous);
+    }
+}

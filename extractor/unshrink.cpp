@@ -1,0 +1,184 @@
+#include "extractor/unshrink.h"
+
+#include "common/counted_string.h"
+#include "extractor/bit_reader.h"
+#include "extractor/io_report.h"
+#include "extractor/memory_blocks.h"
+#include "extractor/member_output.h"
+#include "platform/console.h"
+#include "platform/process.h"
+
+namespace {
+
+enum : uint16_t {
+    TableCodes = 8192,
+    FirstFreeCode = 257,
+    LastCode = 8191,
+    ControlCode = 256,
+    NoCode = 0xFFFF,
+    NoMoreBits = 0xFFFF,
+    InitialWidth = 9,
+    WidestCode = 13,
+};
+
+// A ShrinkCode entry is five bytes: prefixCode (16 bits), suffixByte,
+// childCount (16 bits).
+enum : uint16_t { EntryBytes = 5, PrefixAt = 0, SuffixAt = 2, ChildCountAt = 3 };
+const uint16_t CodeTableBytes = TableCodes * EntryBytes;                // 40960
+const uint16_t FreeCodesBytes = (LastCode - FirstFreeCode + 1) * 2;     // 15870
+const uint16_t DecodeStackBytes = TableCodes * 2;                       // 16384
+
+struct UnshrinkTables {
+    FarPointer codeTable;
+    FarPointer freeCodes;    // slot k (257..8191) at (k - 257) * 2
+    FarPointer decodeStack;
+    uint16_t nextFree;       // slot of the next code to hand out; 8192 = none left
+    uint16_t stackTop;
+};
+
+UnshrinkTables tables;
+
+uint16_t PrefixOf(uint16_t code) { return FarReadWord(tables.codeTable, code * EntryBytes + PrefixAt); }
+uint8_t SuffixOf(uint16_t code) { return FarReadByte(tables.codeTable, code * EntryBytes + SuffixAt); }
+uint16_t ChildCountOf(uint16_t code) { return FarReadWord(tables.codeTable, code * EntryBytes + ChildCountAt); }
+void SetEntry(uint16_t code, uint16_t prefix, uint8_t suffix, uint16_t childCount) {
+    FarWriteWord(tables.codeTable, code * EntryBytes + PrefixAt, prefix);
+    FarWriteByte(tables.codeTable, code * EntryBytes + SuffixAt, suffix);
+    FarWriteWord(tables.codeTable, code * EntryBytes + ChildCountAt, childCount);
+}
+void SetChildCount(uint16_t code, uint16_t childCount) {
+    FarWriteWord(tables.codeTable, code * EntryBytes + ChildCountAt, childCount);
+}
+uint16_t FreeCodeAt(uint16_t slot) { return FarReadWord(tables.freeCodes, (slot - FirstFreeCode) * 2); }
+void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes, (slot - FirstFreeCode) * 2, code); }
+
+void Push(uint16_t value) {
+    if (tables.stackTop == TableCodes) {
+        FlushOutput();
+        CountedString line;
+        Assign(line, "Stack Overflow (");
+        AppendDecimal(line, tables.stackTop);
+        AppendText(line, ")!");
+        WriteEmptyLine();
+        WriteString(line);
+        WriteEmptyLine();
+        ExitProgram(0);
+    }
+    FarWriteWord(tables.decodeStack, tables.stackTop * 2, value);
+    ++tables.stackTop;
+}
+
+uint16_t Pop() {
+    --tables.stackTop;
+    return FarReadWord(tables.decodeStack, tables.stackTop * 2);
+}
+
+bool IsFree(uint16_t code) { return code >= FirstFreeCode && PrefixOf(code) == NoCode; }
+
+// The new entry keeps its child count: a freed code can already be the
+// prefix of an entry (the previous code survives a partial clear that frees
+// it), and the count must go on saying so, or the next clear frees a code
+// the compressor still counts as in use.
+void AddCode(uint16_t prefix, uint8_t suffix) {
+    if (tables.nextFree > LastCode) return;  // full until the next partial clear
+    uint16_t code = FreeCodeAt(tables.nextFree++);
+    FarWriteWord(tables.codeTable, code * EntryBytes + PrefixAt, prefix);
+    FarWriteByte(tables.codeTable, code * EntryBytes + SuffixAt, suffix);
+    SetChildCount(prefix, ChildCountOf(prefix) + 1);
+}
+
+// Frees every code that had no child when the clear began; a code that
+// loses its last child during the clear stays assigned. The leaves are
+// popped from the highest down, so the free list ends up ascending and the
+// lowest freed code is handed out first.
+void PartialClear() {
+    tables.stackTop = 0;
+    for (uint16_t code = FirstFreeCode; code <= LastCode; ++code)
+        if (ChildCountOf(code) == 0) Push(code);
+    tables.nextFree = TableCodes;
+    while (tables.stackTop > 0) {
+        uint16_t code = Pop();
+        uint16_t prefix = PrefixOf(code);
+        if (prefix != NoCode) SetChildCount(prefix, ChildCountOf(prefix) - 1);
+        SetEntry(code, NoCode, 0, 0);
+        --tables.nextFree;
+        SetFreeCodeAt(tables.nextFree, code);
+    }
+}
+
+void ReportBadControlCode() {
+    WriteEmptyLine();
+    WriteLine("Encountered code 256 not followed by 1 or 2!");
+    WriteEmptyLine();
+    WriteText("Press a key to continue ...");
+    ConsoleReadKey();
+}
+
+}  // namespace
+
+bool AllocateUnshrinkTables() {
+    tables.codeTable = tables.freeCodes = tables.decodeStack = NullFarPointer();
+    if (AllocateBlock(tables.codeTable, CodeTableBytes) != 0) return false;
+    if (AllocateBlock(tables.freeCodes, FreeCodesBytes) != 0) return false;
+    if (AllocateBlock(tables.decodeStack, DecodeStackBytes) != 0) return false;
+    for (uint16_t code = 0; code < TableCodes; ++code)
+        SetEntry(code, NoCode, code < ControlCode ? static_cast<uint8_t>(code) : 0, 0);
+    for (uint16_t slot = FirstFreeCode; slot <= LastCode; ++slot) SetFreeCodeAt(slot, slot);
+    tables.nextFree = FirstFreeCode;
+    tables.stackTop = 0;
+    return true;
+}
+
+void FreeUnshrinkTables() {
+    FreeBlock(tables.codeTable);
+    FreeBlock(tables.freeCodes);
+    FreeBlock(tables.decodeStack);
+}
+
+void Unshrink() {
+    uint8_t width = InitialWidth;
+    uint16_t code = ReadBits(width);
+    if (code == NoMoreBits) return;
+    // The first code is taken as a literal.
+    uint8_t firstByte = static_cast<uint8_t>(code);
+    WriteOutputByte(firstByte);
+    uint16_t previousCode = code;
+
+    while ((code = ReadBits(width)) != NoMoreBits) {
+        if (code == ControlCode) {
+            uint16_t control = ReadBits(width);
+            if (control == 1) {
+                // The table holds 13-bit codes; a stream that asks for more
+                // is as broken as one with a code past the table.
+                if (width == WidestCode) FatalError("Invalid code encountered!");
+                ++width;
+            } else if (control == 2) {
+                PartialClear();
+            } else {
+                ReportBadControlCode();
+            }
+            continue;
+        }
+
+        uint16_t codeCopy = code;
+        if (code > LastCode) FatalError("Invalid code encountered!");
+        if (IsFree(code)) {
+            // The very code about to be assigned: the previous string
+            // followed by its own first byte.
+            Push(firstByte);
+            code = previousCode;
+        }
+        while (code >= FirstFreeCode) {
+            // A free code inside a chain has no string; following its
+            // prefix would leave the table.
+            if (IsFree(code)) FatalError("Invalid code encountered!");
+            Push(SuffixOf(code));
+            code = PrefixOf(code);
+        }
+        firstByte = SuffixOf(code);
+        WriteOutputByte(firstByte);
+        while (tables.stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop()));
+        AddCode(previousCode, firstByte);
+        previousCode = codeCopy;
+    }
+}

@@ -1,0 +1,49 @@
+// Files through DOS handles. Paths are zero-terminated DOS paths (drive
+// letter, backslashes; DOS accepts "/" too). Every call returns 0 or the DOS
+// error code of the failed call: 2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 6 invalid handle.
+#pragma once
+#include <stdint.h>
+#include "platform/far_memory.h"
+
+typedef uint16_t FileHandle;
+
+// Access modes of DOS function 3Dh: the low bits give the access, bits 4-6
+// the sharing mode.
+enum : uint8_t {
+    AccessRead = 0x00,
+    AccessWrite = 0x01,
+    AccessReadWrite = 0x02,
+    ShareCompatible = 0x00,
+    ShareDenyAll = 0x10,
+    ShareDenyWrite = 0x20,
+    ShareDenyRead = 0x30,
+    ShareDenyNone = 0x40,
+};
+
+// File attributes (DOS): also the search attributes of FindFirst.
+enum : uint8_t {
+    AttributeReadOnly = 0x01,
+    AttributeHidden = 0x02,
+    AttributeSystem = 0x04,
+    AttributeVolume = 0x08,
+    AttributeDirectory = 0x10,
+    AttributeArchive = 0x20,
+};
+
+enum : uint8_t { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2 };
+
+uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle);
+// Creates the file, or truncates an existing one to zero bytes (DOS 3Ch).
+uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle);
+uint16_t CloseFile(FileHandle handle);
+// `done` is the number of bytes moved; fewer than asked is not an error by
+// itself (end of file on reading, a full disk on writing).
+uint16_t ReadFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done);
+uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done);
+// From the start the distance is taken as unsigned (up to 4 GiB - 1).
+uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t& newPosition);
+// DOS packed date and time of an open file (function 57h).
+uint16_t GetFileDateTime(FileHandle handle, uint16_t& date, uint16_t& time);
+uint16_t SetFileDateTime(FileHandle handle, uint16_t date, uint16_t time);
+uint16_t DeleteFile(const char* path);

@@ -1,0 +1,145 @@
+#include <dirent.h>
+#include <fnmatch.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/directory.h"
+#include "platform/host/host_paths.h"
+#include "platform/host/host_test_hooks.h"
+
+namespace {
+
+struct Search {
+    std::vector<std::string> names;  // host names still to hand out, first one next
+    std::string directory;           // host directory they are in
+    uint8_t attributes;
+};
+
+std::vector<Search> searches;  // the search id lives in FindResult::reserved
+std::string overriddenDirectory;
+bool directoryOverridden = false;
+
+bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// "*.*" is every name in DOS; otherwise "*" and "?" as the host knows them,
+// without regard to case.
+bool WildcardMatches(const std::string& pattern, const std::string& name) {
+    if (pattern == "*.*") return true;
+    return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+// Fills the record for `name` in `directory`; false when the entry is not to
+// be shown (a directory without the directory attribute asked for).
+bool Describe(const std::string& directory, const std::string& name, uint8_t attributes, FindResult& result) {
+    std::string path = directory == "/" ? "/" + name : directory + "/" + name;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    bool isDirectory = S_ISDIR(info.st_mode);
+    if (isDirectory && !(attributes & AttributeDirectory)) return false;
+    result.attributes = isDirectory ? AttributeDirectory : AttributeArchive;
+    if (!isDirectory && !(info.st_mode & S_IWUSR)) result.attributes |= AttributeReadOnly;
+    struct tm local;
+    localtime_r(&info.st_mtime, &local);
+    int year = std::max(0, local.tm_year + 1900 - 1980);
+    result.date = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    result.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    result.size = static_cast<uint32_t>(info.st_size);
+    strncpy(result.name, name.c_str(), sizeof result.name - 1);
+    result.name[sizeof result.name - 1] = 0;
+    return true;
+}
+
+uint16_t HandOutNext(uint32_t id, FindResult& result) {
+    if (id >= searches.size()) return DosErrorNoMoreFiles;
+    Search& search = searches[id];
+    while (!search.names.empty()) {
+        std::string name = search.names.front();
+        search.names.erase(search.names.begin());
+        if (Describe(search.directory, name, search.attributes, result)) return 0;
+    }
+    return DosErrorNoMoreFiles;
+}
+
+}  // namespace
+
+void HostResetDirectorySearches() { searches.clear(); }
+
+void HostOverrideCurrentDirectory(const std::string& dosDirectory) {
+    overriddenDirectory = dosDirectory;
+    directoryOverridden = !dosDirectory.empty();
+}
+
+uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) {
+    memset(&result, 0, sizeof result);
+    std::string dosDirectory, namePattern;
+    SplitDosPath(pattern, dosDirectory, namePattern);
+    std::string directory = HostPathFromDos(dosDirectory.empty() ? "." : dosDirectory.c_str());
+    if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    struct stat info;
+    if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 3;
+    if (namePattern.empty()) return 2;
+
+    Search search;
+    search.directory = directory;
+    search.attributes = attributes;
+    if (!HasWildcard(namePattern)) {
+        std::string host = HostPathFromDos(pattern);
+        size_t slash = host.find_last_of('/');
+        search.names.push_back(slash == std::string::npos ? host : host.substr(slash + 1));
+    } else {
+        // Directory order on the host is arbitrary; sorted names make the
+        // "first entry found" the same on every run.
+        DIR* listing = opendir(directory.c_str());
+        if (!listing) return 3;
+        while (dirent* entry = readdir(listing))
+            if (WildcardMatches(namePattern, entry->d_name)) search.names.push_back(entry->d_name);
+        closedir(listing);
+        std::sort(search.names.begin(), search.names.end());
+    }
+    uint32_t id = static_cast<uint32_t>(searches.size());
+    searches.push_back(search);
+    memcpy(result.reserved, &id, sizeof id);
+    uint16_t error = HandOutNext(id, result);
+    return error == DosErrorNoMoreFiles ? 2 : error;
+}
+
+uint16_t FindNext(FindResult& result) {
+    uint32_t id;
+    memcpy(&id, result.reserved, sizeof id);
+    return HandOutNext(id, result);
+}
+
+uint8_t GetCurrentDrive() { return 2; }  // every host path lives on drive C
+
+uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
+    (void)drive;
+    std::string current;
+    if (directoryOverridden) {
+        current = overriddenDirectory;
+    } else {
+        char buffer[4096];
+        if (!getcwd(buffer, sizeof buffer)) return 15;
+        current = buffer + 1;  // without the leading "/"
+        std::replace(current.begin(), current.end(), '/', '\\');
+    }
+    // DOS keeps at most 63 characters of it.
+    strncpy(path, current.c_str(), 63);
+    path[63] = 0;
+    return 0;
+}
+
+uint16_t ChangeDirectory(const char* path) {
+    std::string host = HostPathFromDos(path);
+    return chdir(host.c_str()) == 0 ? 0 : 3;
+}
+
+uint16_t MakeDirectory(const char* path) {
+    std::string host = HostPathFromDos(path);
+    return mkdir(host.c_str(), 0777) == 0 ? 0 : 5;
+}

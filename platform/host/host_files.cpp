@@ -1,0 +1,189 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "platform/files.h"
+#include "platform/host/host_paths.h"
+#include "platform/host/host_test_hooks.h"
+
+namespace {
+
+// DOS hands out handles from 5 up (0 to 4 are the standard devices).
+std::map<FileHandle, int> openFiles;
+uint64_t diskQuota = 0;
+uint64_t bytesWritten = 0;
+
+FileHandle NewHandle(int descriptor) {
+    FileHandle handle = 5;
+    while (openFiles.count(handle)) ++handle;
+    openFiles[handle] = descriptor;
+    return handle;
+}
+
+int DescriptorOf(FileHandle handle) {
+    auto found = openFiles.find(handle);
+    return found == openFiles.end() ? -1 : found->second;
+}
+
+}  // namespace
+
+void HostSetDiskQuota(uint64_t bytes) { diskQuota = bytes; }
+
+void HostResetDisk() {
+    diskQuota = 0;
+    bytesWritten = 0;
+}
+
+void HostCloseAllFiles() {
+    for (auto& entry : openFiles) close(entry.second);
+    openFiles.clear();
+}
+
+uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle) {
+    std::string hostPath = HostPathFromDos(path);
+    static const int Flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
+    int access = accessMode & 0x07;
+    if (access > 2) return 12;  // invalid access code
+    int descriptor = open(hostPath.c_str(), Flags[access]);
+    if (descriptor < 0) return DosErrorFromErrno(errno, hostPath);
+    struct stat info;
+    if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(descriptor);  // DOS does not open directories as files
+        return 5;
+    }
+    handle = NewHandle(descriptor);
+    return 0;
+}
+
+uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle) {
+    (void)attributes;
+    std::string hostPath = HostPathFromDos(path);
+    struct stat info;
+    if (stat(hostPath.c_str(), &info) == 0) {
+        // A read-only file (no write permission for its owner) is refused as
+        // DOS refuses one with the read-only attribute, even for root.
+        if (S_ISDIR(info.st_mode) || !(info.st_mode & S_IWUSR)) return 5;
+    }
+    int descriptor = open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (descriptor < 0) return DosErrorFromErrno(errno, hostPath);
+    handle = NewHandle(descriptor);
+    return 0;
+}
+
+uint16_t CloseFile(FileHandle handle) {
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    openFiles.erase(handle);
+    return close(descriptor) == 0 ? 0 : 5;
+}
+
+uint16_t ReadFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done) {
+    done = 0;
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    while (done < count) {
+        ssize_t got = read(descriptor, buffer + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return 5;
+        }
+        if (got == 0) break;
+        done = static_cast<uint16_t>(done + got);
+    }
+    return 0;
+}
+
+uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done) {
+    done = 0;
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    uint16_t allowed = count;
+    if (diskQuota != 0) {
+        uint64_t room = bytesWritten >= diskQuota ? 0 : diskQuota - bytesWritten;
+        if (room < allowed) allowed = static_cast<uint16_t>(room);
+    }
+    while (done < allowed) {
+        ssize_t put = write(descriptor, buffer + done, allowed - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC) break;  // a full disk writes fewer bytes, as on DOS
+            return 5;
+        }
+        done = static_cast<uint16_t>(done + put);
+    }
+    bytesWritten += done;
+    return 0;
+}
+
+uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t& newPosition) {
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    off_t offset;
+    int whence;
+    switch (origin) {
+    case SeekFromStart:
+        offset = static_cast<off_t>(static_cast<uint32_t>(distance));
+        whence = SEEK_SET;
+        break;
+    case SeekFromCurrent:
+        offset = distance;
+        whence = SEEK_CUR;
+        break;
+    case SeekFromEnd:
+        offset = distance;
+        whence = SEEK_END;
+        break;
+    default:
+        return 1;
+    }
+    off_t position = lseek(descriptor, offset, whence);
+    if (position < 0) return 25;  // seek error
+    newPosition = static_cast<uint32_t>(position);
+    return 0;
+}
+
+uint16_t GetFileDateTime(FileHandle handle, uint16_t& date, uint16_t& time) {
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0) return 5;
+    struct tm local;
+    localtime_r(&info.st_mtime, &local);
+    int year = local.tm_year + 1900 - 1980;
+    if (year < 0) year = 0;
+    date = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    return 0;
+}
+
+// DOS keeps local time; the host file gets the same wall-clock time.
+uint16_t SetFileDateTime(FileHandle handle, uint16_t date, uint16_t time) {
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    struct tm local = {};
+    local.tm_year = (date >> 9) + 1980 - 1900;
+    local.tm_mon = ((date >> 5) & 0x0F) - 1;
+    local.tm_mday = date & 0x1F;
+    local.tm_hour = time >> 11;
+    local.tm_min = (time >> 5) & 0x3F;
+    local.tm_sec = (time & 0x1F) * 2;
+    local.tm_isdst = -1;
+    time_t when = mktime(&local);
+    if (when == static_cast<time_t>(-1)) return 1;
+    struct timespec times[2];
+    times[0].tv_sec = when;
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    return futimens(descriptor, times) == 0 ? 0 : 5;
+}
+
+uint16_t DeleteFile(const char* path) {
+    std::string hostPath = HostPathFromDos(path);
+    struct stat info;
+    if (stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 5;
+    return unlink(hostPath.c_str()) == 0 ? 0 : DosErrorFromErrno(errno, hostPath);
+}

@@ -1,0 +1,52 @@
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "platform/host/host_test_hooks.h"
+#include "platform/process.h"
+
+namespace {
+
+std::string commandTail;
+bool exitThrows = false;
+
+}  // namespace
+
+void HostSetArguments(int argc, char** argv) {
+    commandTail.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandTail += ' ';
+        commandTail += argv[i];
+    }
+}
+
+void HostSetCommandTail(const std::string& tail) { commandTail = tail; }
+void HostSetExitThrows(bool throws) { exitThrows = throws; }
+
+void HostResetForTest() {
+    HostCloseAllFiles();
+    HostFreeAllMemory();
+    HostResetScreen();
+    HostResetDisk();
+    HostResetDirectorySearches();
+    HostOverrideCurrentDirectory("");
+    HostSetTerminalEcho(false);
+}
+
+uint8_t GetCommandTail(char* tail) {
+    size_t length = commandTail.size() > 255 ? 255 : commandTail.size();
+    memcpy(tail, commandTail.data(), length);
+    tail[length] = 0;
+    return static_cast<uint8_t>(length);
+}
+
+void ExitProgram(uint8_t exitCode) {
+    fflush(stdout);
+    fflush(stderr);
+    if (exitThrows) throw HostProgramExit{exitCode};
+    exit(exitCode);
+}
+
+void WriteStandardOutput(const char* text) { fputs(text, stdout); }

@@ -1,0 +1,47 @@
+// Test doubles at the platform seam of the host build: what tests (and the
+// fuzz targets) set up or read back instead of a real terminal, keyboard,
+// disk limit or process exit.
+#pragma once
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+// Thrown by ExitProgram once HostSetExitThrows(true) is in force.
+struct HostProgramExit {
+    int exitCode;
+};
+
+void HostSetArguments(int argc, char** argv);
+void HostSetCommandTail(const std::string& tail);
+void HostSetExitThrows(bool throws);
+
+// Closes every handle the program left open, frees every memory block,
+// blanks the screen and forgets keys, limits and transcript. Terminal echo
+// goes off: tests read the transcript instead.
+void HostResetForTest();
+
+// Every character the console wrote since the last reset, carriage returns
+// dropped, line feeds as "\n".
+const std::string& HostConsoleTranscript();
+// One row of the cell screen, trailing blanks removed.
+std::string HostScreenRow(uint8_t row);
+void HostQueueKeys(const std::vector<uint16_t>& keys);
+uint32_t HostKeysRead();
+void HostSetTerminalEcho(bool echo);
+
+// 0 = no limit. Allocations that would pass the limit fail with error 8.
+void HostSetMemoryLimit(uint32_t bytes);
+uint32_t HostMemoryPeak();
+// 0 = no limit. Writes that would make the bytes written since the reset
+// pass the quota write only what fits, as on a full disk.
+void HostSetDiskQuota(uint64_t bytes);
+// Pretends the current directory of the current drive is `dosDirectory`
+// (as DOS reports it: no drive, no leading backslash); empty = the real one.
+void HostOverrideCurrentDirectory(const std::string& dosDirectory);
+
+// Internal to the host platform.
+void HostCloseAllFiles();
+void HostFreeAllMemory();
+void HostResetScreen();
+void HostResetDisk();
+void HostResetDirectorySearches();

@@ -1,0 +1,33 @@
+#include "tests/unit/gorax_runner.h"
+
+#include "extractor/archive_input.h"
+#include "extractor/bit_reader.h"
+#include "extractor/command_line.h"
+#include "extractor/io_report.h"
+#include "extractor/member_header.h"
+#include "extractor/member_output.h"
+#include "platform/host/host_test_hooks.h"
+#include "platform/process.h"
+
+GoraxRun RunGorax(const std::string& commandTail) {
+    HostResetForTest();
+    archiveInput = ArchiveInput{};
+    memberOutput = MemberOutput{};
+    bitReader = BitReader{};
+    memberHeader = MemberHeader{};
+    extractorOptions = ExtractorOptions{};
+    ioResult = 0;
+
+    HostSetCommandTail(commandTail);
+    HostSetExitThrows(true);
+    GoraxRun run{0, ""};
+    try {
+        ProgramMain();
+    } catch (const HostProgramExit& exit) {
+        run.exitCode = exit.exitCode;
+    }
+    HostSetExitThrows(false);
+    run.screen = HostConsoleTranscript();
+    HostCloseAllFiles();
+    return run;
+}

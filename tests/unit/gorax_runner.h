@@ -1,0 +1,13 @@
+// Runs the extractor in-process on the host, as `gorax` would run with the
+// given command tail, and tells what it did. Resets every piece of extractor
+// and host-platform state first, so cases do not leak into one another.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct GoraxRun {
+    int exitCode;
+    std::string screen;  // every character written to the console, lines ended by "\n"
+};
+
+GoraxRun RunGorax(const std::string& commandTail);
