@@ -9,7 +9,7 @@
 #include "platform/host/host_test_hooks.h"
 #include "platform/process.h"
 
-GoraxRun RunGorax(const std::string& commandTail) {
+GoraxRun RunGorax(const std::string& commandTail, const std::function<void()>& setup) {
     HostResetForTest();
     archiveInput = ArchiveInput{};
     memberOutput = MemberOutput{};
@@ -18,6 +18,7 @@ GoraxRun RunGorax(const std::string& commandTail) {
     extractorOptions = ExtractorOptions{};
     ioResult = 0;
 
+    if (setup) setup();
     HostSetCommandTail(commandTail);
     HostSetExitThrows(true);
     GoraxRun run{0, ""};

@@ -3,6 +3,7 @@
 // and host-platform state first, so cases do not leak into one another.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct GoraxRun {
@@ -10,4 +11,5 @@ struct GoraxRun {
     std::string screen;  // every character written to the console, lines ended by "\n"
 };
 
-GoraxRun RunGorax(const std::string& commandTail);
+// `setup` runs after the reset, to put limits (memory, disk, keys) in place.
+GoraxRun RunGorax(const std::string& commandTail, const std::function<void()>& setup = {});

@@ -30,3 +30,13 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 bool FileExistsOnHost(const std::string& path) { return std::filesystem::exists(path); }
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path) {
+    saved_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(path);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(saved_, ignored);
+}
