@@ -1,0 +1,122 @@
+#include <string>
+
+#include "platform/host/host_test_hooks.h"
+#include "tests/unit/extraction_fixture.h"
+
+namespace {
+
+// Codes written at the widths the decoder reads them with.
+struct Code {
+    uint16_t value;
+    int width;
+};
+
+Bytes CodeStream(const std::vector<Code>& codes) {
+    BitWriter bits;
+    for (const Code& code : codes) bits.Put(code.value, code.width);
+    return bits.bytes;
+}
+
+class Unshrink : public Extraction {
+protected:
+    // Extracts one shrunk member made of `codes` whose header claims
+    // `expected` as content, and answers the screen.
+    std::string Run(const std::vector<Code>& codes, const std::string& expected) {
+        MemberSpec member;
+        member.name = "S";
+        member.method = 1;
+        member.data = CodeStream(codes);
+        member.crc32 = Crc32Of(BytesOf(expected));
+        member.uncompressedSize = static_cast<uint32_t>(expected.size());
+        ArchiveBuilder archive;
+        archive.Add(member).EndOfMembers();
+        GoraxRun run = Extract(archive);
+        lastExitCode = run.exitCode;
+        return run.screen;
+    }
+    std::string Written() {
+        Bytes bytes = Output("S");
+        return std::string(bytes.begin(), bytes.end());
+    }
+    int lastExitCode = -1;
+};
+
+TEST_F(Unshrink, DecodesWellFormedStreams) {
+    struct Case {
+        const char* what;
+        std::vector<Code> codes;
+        std::string output;
+    } cases[] = {
+        {"no data at all", {}, ""},
+        {"one code", {{'A', 9}}, "A"},
+        {"a code made from two literals", {{'A', 9}, {'B', 9}, {257, 9}}, "ABAB"},
+        {"the code about to be assigned", {{'A', 9}, {257, 9}}, "AAA"},
+        {"the code about to be assigned, longer", {{'A', 9}, {'B', 9}, {258, 9}}, "ABBB"},
+        {"256 1 widens the codes after it", {{'A', 9}, {256, 9}, {1, 9}, {'B', 10}, {257, 10}}, "ABAB"},
+        {"the widest codes", {{'X', 9}, {256, 9}, {1, 9}, {256, 10}, {1, 10}, {256, 11}, {1, 11}, {256, 12}, {1, 12}, {'Y', 13}, {257, 13}}, "XYXY"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.codes, c.output), "") << c.what;
+        EXPECT_EQ(Written(), c.output) << c.what;
+    }
+}
+
+// All 7935 assignable codes in use: nothing is added until 256 2, and then
+// the lowest freed code is the first one handed out again.
+TEST_F(Unshrink, FullTableAndPartialClear) {
+    std::vector<Code> codes = {{'A', 9}, {'B', 9}, {257, 9}, {257, 9}};  // 257 AB, 258 BA, 259 ABA
+    std::string expected = "ABABAB";
+    // Literals fill codes 260..8191; the first of them (prefix 257) keeps
+    // 257 a parent, so 257 survives the clear and 258 is its lowest leaf.
+    for (uint16_t next = 260; next <= 8191; ++next) {
+        codes.push_back({'C', 9});
+        expected += 'C';
+    }
+    codes.push_back({'E', 9});  // table full: adds nothing
+    codes.push_back({'F', 9});
+    expected += "EF";
+    codes.push_back({256, 9});
+    codes.push_back({2, 9});
+    codes.push_back({258, 9});  // freed, the next to be assigned: "F" + "F"
+    codes.push_back({257, 9});  // kept through the clear: still "AB"
+    expected += "FFAB";
+    EXPECT_EQ(Run(codes, expected), "");
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Unshrink, ControlCodeWithoutOneOrTwoWaitsForAKeyAndGoesOn) {
+    std::string screen = Run({{'A', 9}, {256, 9}, {0, 9}, {'B', 9}}, "AB");
+    EXPECT_EQ(screen, "\nEncountered code 256 not followed by 1 or 2!\n\nPress a key to continue ...");
+    EXPECT_EQ(HostKeysRead(), 1u);
+    EXPECT_EQ(Written(), "AB");
+}
+
+TEST_F(Unshrink, BrokenStreamsEndTheRun) {
+    std::vector<Code> toWidth13 = {{'A', 9}, {256, 9}, {1, 9}, {256, 10}, {1, 10}, {256, 11}, {1, 11}, {256, 12}, {1, 12}};
+    std::vector<Code> tooWide = toWidth13;
+    tooWide.push_back({256, 13});
+    tooWide.push_back({1, 13});
+    struct Case {
+        const char* what;
+        std::vector<Code> codes;
+        const char* screen;
+        std::string written;
+    } cases[] = {
+        // A code above 8191 would need more than 13 bits.
+        {"a width above 13 bits", tooWide, "Invalid code encountered!\n", ""},
+        // The first code is free (300): the code about to be assigned then
+        // leads into it, and a free code has no string to follow.
+        {"a free code inside a chain", {{300, 9}, {257, 9}}, "Invalid code encountered!\n", ""},
+        // 257 is freed by the clear while it is the previous code, and is
+        // handed out again as the child of itself: its chain never ends.
+        {"a chain that loops", {{'A', 9}, {'B', 9}, {257, 9}, {256, 9}, {2, 9}, {'C', 9}, {257, 9}},
+         "\nStack Overflow (8192)!\n", "ABABC"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.codes, "whatever"), c.screen) << c.what;
+        EXPECT_EQ(lastExitCode, 0) << c.what;
+        EXPECT_EQ(Written(), c.written) << c.what;  // the buffer is flushed only before a stack overflow
+    }
+}
+
+}  // namespace
