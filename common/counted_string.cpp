@@ -94,7 +94,7 @@ bool Equal(const CountedString& a, const CountedString& b) {
 bool EqualText(const CountedString& a, const char* zeroTerminated) {
     uint16_t i = 0;
     for (; i < a.length; ++i)
-        if (zeroTerminated[i] != a.text[i]) return false;
+        if (zeroTerminated[i] == 0 || zeroTerminated[i] != a.text[i]) return false;  // the text may hold zero bytes
     return zeroTerminated[i] == 0;
 }
 

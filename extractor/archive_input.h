@@ -11,7 +11,7 @@ struct ArchiveInput {
     uint16_t inPos;        // 1-based index of the next byte; > inCount when used up
     bool inputEnded;       // a block read returned nothing, or the member list ended
     FileHandle handle;
-    int32_t compressedLeft;  // compressed bytes of the member not yet handed out
+    uint32_t compressedLeft;  // compressed bytes of the member not yet handed out (sizes up to 4 GiB)
 };
 
 extern ArchiveInput archiveInput;

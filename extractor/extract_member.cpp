@@ -105,7 +105,7 @@ void ExtractSelectedMember() {
 
 void ExtractMember() {
     memberOutput.runningCrc = 0xFFFFFFFFu;
-    archiveInput.compressedLeft = static_cast<int32_t>(memberHeader.compressedSize);
+    archiveInput.compressedLeft = memberHeader.compressedSize;
     bitReader.bitReaderFresh = true;
     memberOutput.memberBytesOut = 0;
 

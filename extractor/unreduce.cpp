@@ -110,7 +110,10 @@ void ProcessReducedByte(uint8_t byte) {
 // Data the format's encoder never writes: stop decoding and move past the
 // member's remaining data, so the next header is read where it lies. What was
 // written stays, and the CRC check reports the damage.
-void AbandonMember() { SkipArchiveBytes(static_cast<uint32_t>(archiveInput.compressedLeft)); archiveInput.compressedLeft = 0; }
+void AbandonMember() {
+    SkipArchiveBytes(archiveInput.compressedLeft);
+    archiveInput.compressedLeft = 0;
+}
 
 }  // namespace
 

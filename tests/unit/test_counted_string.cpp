@@ -92,6 +92,7 @@ TEST(CountedString, DecimalAndComparison) {
     EXPECT_TRUE(EqualText(Make(".."), ".."));
     EXPECT_FALSE(EqualText(Make("."), ".."));
     EXPECT_FALSE(EqualText(Make(".."), "."));
+    EXPECT_FALSE(EqualText(Make(std::string(".\0x", 3)), "."));  // a zero byte inside is text, not an end
 }
 
 }  // namespace
