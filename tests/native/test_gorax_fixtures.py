@@ -1,0 +1,59 @@
+"""The native gorax on the real archives of the shared fixtures folder."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import fixture_members  # noqa: E402
+
+GORAX = os.environ.get("GORAX", "gorax")
+
+
+def run_gorax(arguments, cwd):
+    # A session of its own has no controlling terminal, so the messages that
+    # gorax writes to the terminal land on standard error, where they can be read.
+    result = subprocess.run([GORAX] + arguments, cwd=cwd, capture_output=True, timeout=300,
+                            start_new_session=True)
+    return result.returncode, result.stdout.decode("cp437"), result.stderr.decode("cp437")
+
+
+def dos_date_time(seconds):
+    local = time.localtime(seconds)
+    date = (local.tm_year - 1980) << 9 | local.tm_mon << 5 | local.tm_mday
+    clock = local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec // 2
+    return date, clock
+
+
+class FixtureArchives(unittest.TestCase):
+    def test_every_archive(self):
+        archives = fixture_members.members_by_archive()
+        self.assertGreater(len(archives), 10)
+        for archive, members in archives.items():
+            with self.subTest(archive=archive), tempfile.TemporaryDirectory() as target:
+                source = os.path.join(fixture_members.ZIP_FIXTURES, archive)
+                code, out, screen = run_gorax([source, target], cwd=target)
+                self.assertEqual(code, 0)
+                self.assertEqual(out, "", "nothing goes to standard output")
+                expected_lines = []
+                for member in members:
+                    if not member.decoded:
+                        expected_lines += fixture_members.expected_unknown_method_lines(member.name)
+                self.assertEqual(screen.splitlines(), expected_lines)
+
+                times = fixture_members.local_header_times(source)
+                for member in members:
+                    path = os.path.join(target, member.name)
+                    self.assertTrue(os.path.exists(path), member.name)
+                    if member.decoded:
+                        self.assertEqual(fixture_members.sha256_of(path), member.sha256, member.name)
+                    else:
+                        self.assertEqual(os.path.getsize(path), 0, member.name)
+                    stamped = dos_date_time(os.path.getmtime(path))
+                    self.assertEqual(stamped, times[member.name], member.name)
+
+
+if __name__ == "__main__":
+    unittest.main()
