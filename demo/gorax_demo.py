@@ -1,0 +1,117 @@
+"""Shows GORAX.EXE at work in headless DOSBox.
+
+Makes sample archives with pakmake (one per method, and one with the best
+method per member), an archive with a few things wrong in it, runs GORAX.EXE
+on each in DOSBox the way the installer does ("GORAX archive dir\\"), and
+prints what the DOS screen showed and what landed on the disk.
+
+    python3 demo/gorax_demo.py [BUILD_DIR]
+"""
+import hashlib
+import os
+import shutil
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
+import dosbox  # noqa: E402
+
+# pakmake's method and the 8.3 name it gets on the DOS disk.
+METHODS = {"store": "STORE", "shrink": "SHRINK", "reduce1": "RED1", "reduce2": "RED2",
+           "reduce3": "RED3", "reduce4": "RED4", "best": "BEST"}
+
+
+def sample_files(folder):
+    """A few files of the kinds a package of the time carried."""
+    files = {}
+    with open(os.path.join(TOP, "README.md"), "rb") as readme:
+        files["README.TXT"] = readme.read().replace(b"\n", b"\r\n")
+    source = b"".join(open(os.path.join(TOP, "extractor", name), "rb").read()
+                      for name in sorted(os.listdir(os.path.join(TOP, "extractor"))))
+    files["SOURCE.TXT"] = source
+    files["TABLE.BIN"] = bytes((i * i) % 251 for i in range(40000))
+    files["RUNS.DAT"] = b"\x90" * 3000 + b"A" * 5000 + bytes(range(256)) * 8
+    for name, content in files.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(content)
+    return files
+
+
+def troubled_archive(path):
+    """Stored members: one with a wrong CRC-32, one with a method GORAX does
+    not know, one whose name climbs out of the target directory, one fine."""
+    def member(name, data, crc=None, method=0):
+        crc = zlib.crc32(data) if crc is None else crc
+        header = struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 10, 0, method, 0x7000, 0x2D21,
+                             crc, len(data), len(data), len(name), 0)
+        return header + name.encode("cp437") + data
+    with open(path, "wb") as out:
+        out.write(member("BADCRC.TXT", b"abc", crc=0))
+        out.write(member("NEWER.DOC", b"deflated data", method=8))
+        out.write(member("..\\AUTOEXEC.BAT", b"@echo gotcha\r\n"))
+        out.write(member("FINE.TXT", b"all is well\r\n"))
+        out.write(b"PK\x01\x02")
+
+
+def show(title, result):
+    print(f"--- {title}: exit code {result.exit_code}")
+    text = result.screen_text()
+    print("    screen: " + ("(nothing: GORAX is silent when all goes well)" if not text else ""))
+    for row in text.split("\n") if text else []:
+        print("    | " + row)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build"))
+    gorax = os.path.join(build, "dos", "GORAX.EXE")
+    dosrun = os.path.join(build, "dos", "DOSRUN.EXE")
+    pakmake = os.path.join(build, "tools", "pakmake")
+    work = os.path.join(TOP, "out", "demo")
+    shutil.rmtree(work, ignore_errors=True)
+    source = os.path.join(work, "src")
+    disk = os.path.join(work, "disk")
+    os.makedirs(source)
+    os.makedirs(disk)
+
+    files = sample_files(source)
+    print(f"GORAX.EXE: {os.path.getsize(gorax)} bytes")
+    print("Sample files: " + ", ".join(f"{name} ({len(data)} bytes)" for name, data in files.items()))
+    commands = []
+    for method, short in METHODS.items():
+        archive = short + ".PAK"
+        os.system(f"cd {source} && {pakmake} -m {method} {os.path.join(disk, archive)} "
+                  + " ".join(files) + " > /dev/null")
+        target = "O_" + short
+        os.makedirs(os.path.join(disk, target))
+        commands.append(f"GORAX.EXE {archive} {target}\\")
+    troubled_archive(os.path.join(disk, "TROUBLE.PAK"))
+    os.makedirs(os.path.join(disk, "O_TROUB", "SUB"))
+    commands.append("GORAX.EXE TROUBLE O_TROUB\\SUB\\")
+    commands.append("GORAX.EXE MISSING.PAK")
+    shutil.copyfile(gorax, os.path.join(disk, "GORAX.EXE"))
+
+    results = dosbox.run_dos(disk, commands, dosrun, timeout=300)
+    for command, result in zip(commands, results):
+        show(command, result)
+        target = command.split()[2].rstrip("\\") if len(command.split()) > 2 else None
+        if not target:
+            continue
+        folder = os.path.join(disk, *target.split("\\"))
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            if os.path.isdir(path):
+                continue
+            with open(path, "rb") as written:
+                data = written.read()
+            original = files.get(name)
+            verdict = "" if original is None else ("  same as the original" if data == original else "  DIFFERENT")
+            print(f"    {target}\\{name}: {len(data)} bytes, sha256 {hashlib.sha256(data).hexdigest()[:16]}{verdict}")
+    escaped = os.path.exists(os.path.join(disk, "O_TROUB", "AUTOEXEC.BAT"))
+    print("--- ..\\AUTOEXEC.BAT written outside the target: " + ("YES (fault!)" if escaped else "no"))
+
+
+if __name__ == "__main__":
+    main()
