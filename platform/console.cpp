@@ -30,11 +30,13 @@ void ConsoleOpen() {
     console.top = 0;
     console.right = ScreenColumns - 1;
     console.bottom = ScreenRows - 1;
-    console.attribute = 0x07;
     console.pendingScanCode = 0;
     ScreenGetCursor(console.column, console.row);
     if (console.column > console.right) console.column = console.right;
     if (console.row > console.bottom) console.row = console.bottom;
+    // The current colours are those already on the screen at the cursor, so
+    // a program started from a coloured screen writes in its colours.
+    console.attribute = static_cast<uint8_t>(ScreenGetCell(console.column, console.row) >> 8);
 }
 
 void ConsoleSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {

@@ -5,7 +5,8 @@
 #pragma once
 #include <stdint.h>
 
-// Window = whole screen, cursor where the screen's cursor is, attribute 07h.
+// Window = whole screen, cursor where the screen's cursor is, attribute that
+// of the cell under the cursor.
 void ConsoleOpen();
 // Screen coordinates, 1-based and inclusive. The cursor goes to the top left.
 void ConsoleSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
