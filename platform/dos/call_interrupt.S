@@ -1,0 +1,76 @@
+// void CallInterrupt(uint8_t number, const Registers& in, Registers& out)
+//
+// INT takes its number as an immediate, so the number is written into the
+// instruction itself (code is writable in real mode); the near jump after the
+// write empties the prefetch queue, so the processor sees the new byte.
+//
+// Registers record: eax ebx ecx edx esi edi ebp (32 bits each, offsets 0 to
+// 24), ds at 28, es at 30, flags at 32; 34 bytes.
+
+    .code16
+    .text
+    .globl _Z13CallInterrupthRK9RegistersRS_
+_Z13CallInterrupthRK9RegistersRS_:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    pushw %ds
+    pushw %es
+    // Stack now: es ds edi esi ebx ebp, return address, number (+24),
+    // in (+28), out (+32).
+    movl %esp, %ebp
+    movb 24(%ebp), %al
+    movb %al, %cs:interruptNumber
+    jmp 1f
+1:
+    pushl 32(%ebp)                  // `out`, needed after the INT
+
+    movl 28(%ebp), %esi
+    movl 0(%esi), %eax
+    movl 4(%esi), %ebx
+    movl 8(%esi), %ecx
+    movl 12(%esi), %edx
+    movl 20(%esi), %edi
+    movl 24(%esi), %ebp
+    movw 30(%esi), %es
+    pushw 28(%esi)
+    movl 16(%esi), %esi
+    popw %ds
+    clc
+    .byte 0xCD                      // INT imm8
+interruptNumber:
+    .byte 0x00
+
+    // Store the results through the stack: SS is the one segment register a
+    // service gives back unchanged.
+    pushfw
+    pushw %es
+    pushw %ds
+    pushl %ebp
+    pushl %edi
+    pushl %esi
+    pushl %edx
+    pushl %ecx
+    pushl %ebx
+    pushl %eax
+    movw %ss, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movzwl %sp, %esp                // a BIOS may leave the upper half dirty
+    movw %sp, %si
+    movl 34(%esp), %edi             // `out`
+    movw $34, %cx
+    cld
+    rep movsb
+    addw $38, %sp                   // the results and `out`
+
+    popw %es
+    popw %ds
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    retl
+
+    .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,67 @@
+// Directory search and the current drive and directory (functions 1Ah, 4Eh,
+// 4Fh, 19h, 47h, 3Bh, 39h).
+#include "platform/directory.h"
+
+#include "platform/dos/interrupt.h"
+
+namespace {
+
+// DOS writes search results to the disk transfer area and keeps its search
+// state there. Pointing the area at the caller's record before each call
+// lets several searches run side by side, and keeps DOS off the command tail
+// in the PSP, where the area starts out.
+void SetTransferArea(FindResult& result) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x1A00;
+    r.edx = NearOffset(&result);
+    CallDos(r);
+}
+
+uint16_t CallWithPath(uint16_t ax, const char* path) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = ax;
+    r.edx = NearOffset(path);
+    return CallDos(r);
+}
+
+}  // namespace
+
+uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) {
+    SetTransferArea(result);
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4E00;
+    r.ecx = attributes;
+    r.edx = NearOffset(pattern);
+    return CallDos(r);
+}
+
+uint16_t FindNext(FindResult& result) {
+    SetTransferArea(result);
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4F00;
+    return CallDos(r);
+}
+
+uint8_t GetCurrentDrive() {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x1900;
+    CallDos(r);
+    return static_cast<uint8_t>(r.eax);
+}
+
+uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4700;
+    r.edx = drive;
+    r.esi = NearOffset(path);
+    return CallDos(r);
+}
+
+uint16_t ChangeDirectory(const char* path) { return CallWithPath(0x3B00, path); }
+uint16_t MakeDirectory(const char* path) { return CallWithPath(0x3900, path); }

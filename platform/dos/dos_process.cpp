@@ -1,0 +1,39 @@
+// The running program: command tail from the PSP, exit (function 4Ch) and
+// the standard output handle (function 40h).
+#include "platform/process.h"
+
+#include "platform/dos/dos_system.h"
+#include "platform/dos/interrupt.h"
+
+enum : uint16_t { PspCommandTail = 0x80, StandardOutput = 1 };
+
+uint8_t GetCommandTail(char* tail) {
+    // PSP:80h holds the length, then the text, then a carriage return that
+    // the length does not count.
+    FarPointer psp = MakeFarPointer(GetProgramSegment(), 0);
+    uint8_t length = FarReadByte(psp, PspCommandTail);
+    if (length > 127) length = 127;
+    FarCopyIn(tail, psp, PspCommandTail + 1, length);
+    tail[length] = 0;
+    return length;
+}
+
+void ExitProgram(uint8_t exitCode) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4C00 | exitCode;
+    CallDos(r);
+    __builtin_unreachable();
+}
+
+void WriteStandardOutput(const char* text) {
+    uint16_t length = 0;
+    while (text[length]) ++length;
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4000;
+    r.ebx = StandardOutput;
+    r.ecx = length;
+    r.edx = NearOffset(text);
+    CallDos(r);
+}

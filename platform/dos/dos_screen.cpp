@@ -1,0 +1,76 @@
+// The text screen as video memory cells, the BIOS cursor on page 0
+// (interrupt 10h) and the BIOS keyboard (interrupt 16h).
+#include "platform/screen.h"
+
+#include "platform/dos/interrupt.h"
+
+namespace {
+
+enum : uint16_t {
+    ColourTextSegment = 0xB800,
+    MonochromeTextSegment = 0xB000,
+    BiosDataSegment = 0x0040,
+    BiosVideoMode = 0x49,
+};
+enum : uint8_t { MonochromeTextMode = 7 };
+
+FarPointer cells = {0, ColourTextSegment};
+
+uint16_t CellOffset(uint8_t column, uint8_t row) {
+    return static_cast<uint16_t>((row * ScreenColumns + column) * 2);
+}
+
+Registers BiosRegisters(uint16_t ax) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = ax;
+    return r;
+}
+
+}  // namespace
+
+void ScreenOpen() {
+    uint8_t mode = FarReadByte(MakeFarPointer(BiosDataSegment, 0), BiosVideoMode);
+    cells = MakeFarPointer(mode == MonochromeTextMode ? MonochromeTextSegment : ColourTextSegment, 0);
+}
+
+void ScreenPutCell(uint8_t column, uint8_t row, uint8_t character, uint8_t attribute) {
+    FarWriteWord(cells, CellOffset(column, row), static_cast<uint16_t>(character | (attribute << 8)));
+}
+
+uint16_t ScreenGetCell(uint8_t column, uint8_t row) { return FarReadWord(cells, CellOffset(column, row)); }
+
+void ScreenScrollUp(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attribute) {
+    Registers r = BiosRegisters(0x0601);  // scroll up by one line
+    r.ebx = static_cast<uint32_t>(attribute) << 8;
+    r.ecx = static_cast<uint32_t>(top << 8 | left);
+    r.edx = static_cast<uint32_t>(bottom << 8 | right);
+    CallInterrupt(0x10, r, r);
+}
+
+void ScreenSetCursor(uint8_t column, uint8_t row) {
+    Registers r = BiosRegisters(0x0200);  // BH = page 0
+    r.edx = static_cast<uint32_t>(row << 8 | column);
+    CallInterrupt(0x10, r, r);
+}
+
+void ScreenGetCursor(uint8_t& column, uint8_t& row) {
+    Registers r = BiosRegisters(0x0300);
+    CallInterrupt(0x10, r, r);
+    column = static_cast<uint8_t>(r.edx);
+    row = static_cast<uint8_t>(r.edx >> 8);
+}
+
+void ScreenEcho(uint8_t) {}
+
+uint16_t ReadKeyboard() {
+    Registers r = BiosRegisters(0x0000);
+    CallInterrupt(0x16, r, r);
+    return static_cast<uint16_t>(r.eax);
+}
+
+bool KeyboardHasKey() {
+    Registers r = BiosRegisters(0x0100);
+    CallInterrupt(0x16, r, r);
+    return (r.flags & FlagZero) == 0;  // ZF clear: a key is waiting
+}

@@ -1,0 +1,105 @@
+// DOS side of the far-memory helpers: a far pointer is a segment:offset pair,
+// reached through FS, which the compiler never uses. The compiler's own
+// addressing is 32-bit; real mode faults on an effective address above FFFFh,
+// so every offset here is computed in 16 bits and zero-extended before use
+// (an offset wraps inside its segment rather than running off its end).
+#pragma once
+#include <stdint.h>
+
+struct FarPointer {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+inline FarPointer MakeFarPointer(uint16_t segment, uint16_t offset) {
+    FarPointer p;
+    p.offset = offset;
+    p.segment = segment;
+    return p;
+}
+
+inline FarPointer NullFarPointer() { return MakeFarPointer(0, 0); }
+inline bool IsNullFarPointer(FarPointer p) { return p.segment == 0 && p.offset == 0; }
+
+// DS = ES = SS: the segment of every near pointer, stack included.
+inline uint16_t DataSegment() {
+    uint16_t segment;
+    asm("movw %%ds, %0" : "=r"(segment));
+    return segment;
+}
+
+inline FarPointer NearToFar(const void* p) {
+    return MakeFarPointer(DataSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)));
+}
+
+// The effective offset of base + offset, zero-extended for 32-bit addressing.
+inline uint32_t FarOffset(FarPointer base, uint16_t offset) {
+    return static_cast<uint16_t>(base.offset + offset);
+}
+
+inline uint8_t FarReadByte(FarPointer base, uint16_t offset) {
+    uint8_t value;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(base.segment), "r"(FarOffset(base, offset))
+                 : "memory");
+    return value;
+}
+
+inline void FarWriteByte(FarPointer base, uint16_t offset, uint8_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
+                 :
+                 : "r"(base.segment), "r"(FarOffset(base, offset)), "q"(value)
+                 : "memory");
+}
+
+// A word at offset FFFFh of a segment would fault: callers keep words inside.
+inline uint16_t FarReadWord(FarPointer base, uint16_t offset) {
+    uint16_t value;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(base.segment), "r"(FarOffset(base, offset))
+                 : "memory");
+    return value;
+}
+
+inline void FarWriteWord(FarPointer base, uint16_t offset, uint16_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%1)"
+                 :
+                 : "r"(base.segment), "r"(FarOffset(base, offset)), "r"(value)
+                 : "memory");
+}
+
+// The string instructions below run with 16-bit addressing (SI, DI, CX), so
+// they too stay inside their segments. ES is switched only for the length of
+// one instruction and put back: the compiled code relies on ES = DS.
+inline void FarFill(FarPointer base, uint16_t offset, uint8_t value, uint16_t count) {
+    uint32_t destination = FarOffset(base, offset);
+    uint32_t left = count;
+    uint16_t savedEs;
+    asm volatile("movw %%es, %w0\n\tmovw %w4, %%es\n\trep stosb\n\tmovw %w0, %%es"
+                 : "=&r"(savedEs), "+D"(destination), "+c"(left)
+                 : "a"(value), "r"(base.segment)
+                 : "memory");
+}
+
+inline void FarCopyIn(void* nearDest, FarPointer base, uint16_t offset, uint16_t count) {
+    uint32_t source = FarOffset(base, offset);
+    uint32_t destination = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(nearDest));
+    uint32_t left = count;
+    asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
+                 : "+S"(source), "+D"(destination), "+c"(left)
+                 : "r"(base.segment)
+                 : "memory");
+}
+
+inline void FarCopyOut(FarPointer base, uint16_t offset, const void* nearSource, uint16_t count) {
+    uint32_t source = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(nearSource));
+    uint32_t destination = FarOffset(base, offset);
+    uint32_t left = count;
+    uint16_t savedEs;
+    asm volatile("movw %%es, %w0\n\tmovw %w4, %%es\n\trep movsb\n\tmovw %w0, %%es"
+                 : "=&r"(savedEs), "+S"(source), "+D"(destination), "+c"(left)
+                 : "r"(base.segment)
+                 : "memory");
+}

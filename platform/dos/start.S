@@ -1,0 +1,54 @@
+// Entry point of every DOS program. DOS enters here with DS = ES = the PSP,
+// CS:IP and SS:SP as the MZ header gives them, and the program's block holding
+// all free memory. CodeParagraphs, BssStart, ProgramParagraphs and the other
+// layout symbols are computed by dos.ld.
+
+    .code16
+    .section .text.start, "ax"
+    .globl Start
+Start:
+    movw %ds, %bx                   // the PSP, kept until the bss is clear
+
+    // Data segment = the paragraph after the code; the header already put
+    // SS there, set it anyway so nothing depends on the loader.
+    movw %cs, %ax
+    addw $CodeParagraphs, %ax
+    cli
+    movw %ax, %ss
+    movl $InitialStackPointer, %esp // compiled code addresses the stack through
+                                    // all of ESP: its upper half must be zero
+    sti
+    movw %ax, %ds
+    movw %ax, %es
+    cld
+
+    // DOS does not clear memory beyond the loaded image.
+    movw $BssStart, %di
+    movw $BssBytes, %cx
+    xorb %al, %al
+    rep stosb
+
+    movw %bx, programSegmentPrefix
+
+    // Give back everything beyond the image, so DOS can hand out blocks and
+    // run children. Shrinking a block cannot fail while the chain is sound.
+    movw %bx, %es
+    movw $ProgramParagraphs, %bx
+    movb $0x4A, %ah
+    int $0x21
+    movw %ds, %ax
+    movw %ax, %es
+
+    // Dynamic initialisers of statics, if the compiler emitted any.
+    movw $InitArrayStart, %si
+1:  cmpw $InitArrayEnd, %si
+    jae 2f
+    calll *(%si)                    // entries are 32-bit code offsets
+    addw $4, %si
+    jmp 1b
+2:
+    calll _Z11ProgramMainv
+    movw $0x4C00, %ax
+    int $0x21
+
+    .section .note.GNU-stack, "", @progbits

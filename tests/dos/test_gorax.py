@@ -1,0 +1,191 @@
+"""GORAX.EXE end to end on DOSBox: the shared fixture archives extracted
+byte for byte, member names that would escape the target directory, and the
+messages of the extractor's failure paths as they appear on the screen."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+import dosbox
+from stored_archive import stored_archive
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import fixture_members  # noqa: E402
+from fixture_members import sha256_of  # noqa: E402
+
+
+class FixtureArchiveTest(unittest.TestCase):
+    """Every fixture archive, extracted by GORAX ARCHIVE.ZIP DIR\\ into its
+    own directory. The fixtures' own names are longer than 8.3, so each goes
+    in as Znn.ZIP (a name with a dot: no .PAK is added)."""
+
+    @classmethod
+    def setUpClass(cls):
+        fixtures = dosbox.fixtures_dir()
+        cls.members = fixture_members.members_by_archive()
+        archives = sorted(name for name in os.listdir(os.path.join(fixtures, "zip")) if name.endswith(".ZIP"))
+        cls.work = tempfile.TemporaryDirectory(prefix="gorax-fixtures-")
+        folder = cls.work.name
+        shutil.copy(dosbox.program("GORAX.EXE"), folder)
+        cls.runs = {}  # fixture name -> (DOS directory, result)
+        commands = []
+        for n, archive in enumerate(archives, start=1):
+            dos_name = f"Z{n:02d}"
+            shutil.copy(os.path.join(fixtures, "zip", archive), os.path.join(folder, dos_name + ".ZIP"))
+            os.mkdir(os.path.join(folder, dos_name))
+            commands.append(f"GORAX.EXE {dos_name}.ZIP {dos_name}\\")
+        results = dosbox.run_dos(folder, commands, dosbox.program("DOSRUN.EXE"), timeout=240)
+        for n, (archive, result) in enumerate(zip(archives, results), start=1):
+            cls.runs[archive] = (os.path.join(folder, f"Z{n:02d}"), result)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_every_fixture_is_listed(self):
+        self.assertEqual(set(self.runs), set(self.members))
+
+    def test_members_come_out_exactly(self):
+        for archive, members in sorted(self.members.items()):
+            directory, result = self.runs[archive]
+            with self.subTest(archive):
+                self.assertEqual(result.exit_code, 0)
+                written = sorted(os.listdir(directory))
+                self.assertEqual(written, sorted(m.name.upper() for m in members))
+                for member in members:
+                    path = os.path.join(directory, member.name.upper())
+                    if member.decoded:
+                        self.assertEqual(sha256_of(path), member.sha256, member.name)
+                    else:
+                        self.assertEqual(os.path.getsize(path), 0, member.name)
+
+    def test_screen_shows_only_the_unknown_methods(self):
+        # No CRC warning anywhere; each imploded member gets exactly its two
+        # lines, in archive order.
+        for archive, members in sorted(self.members.items()):
+            _, result = self.runs[archive]
+            expected = []
+            for member in members:
+                if not member.decoded:
+                    expected += fixture_members.expected_unknown_method_lines(member.name)
+            with self.subTest(archive):
+                self.assertEqual(result.lines(), expected)
+
+    def test_empty_archive_is_silent(self):
+        directory, result = self.runs["EMPTY.ZIP"]
+        self.assertEqual((result.exit_code, result.lines(), os.listdir(directory)), (0, [], []))
+
+
+REFUSED_LINE = "Refusing to write outside the target directory: "
+
+# Member names that would put a file outside the target directory CR\OUT\,
+# run from the root of the drive; each must be refused. The default pattern
+# "*.*" selects a name only when its directory part, expanded against the
+# current directory, is that directory itself: so the backslash names here
+# climb to the root (where ".." stops), and the others use "/", which DOS
+# takes as a separator but the pattern match does not.
+ESCAPING_NAMES = [
+    b"..\\EVIL1.TXT",           # CR\EVIL1.TXT
+    b"../EVIL2.TXT",            # the same with the other separator
+    b"\\EVIL3.TXT",             # from the root of the drive
+    b"C:EVIL4.TXT",             # the current directory of drive C:
+    b"SUB\\..\\..\\EVIL5.TXT",  # down, then up past the target
+    b".../EVIL6.TXT",           # two levels up on some DOS versions
+]
+GOOD_MEMBERS = [(b"SUB/OK.TXT", b"inside\r\n"), (b"PLAIN.TXT", b"plain\r\n")]
+
+
+class MemberNameTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="gorax-names-")
+        folder = cls.work.name
+        shutil.copy(dosbox.program("GORAX.EXE"), folder)
+        os.makedirs(os.path.join(folder, "CR", "OUT", "SUB"))
+        # A good member before the refused ones and one after them: a refusal
+        # skips exactly the member's data.
+        members = GOOD_MEMBERS[:1] + [(name, b"escaped\r\n") for name in ESCAPING_NAMES] + GOOD_MEMBERS[1:]
+        with open(os.path.join(folder, "CR", "ESCAPE.ZIP"), "wb") as archive:
+            archive.write(stored_archive(members))
+        [cls.result] = dosbox.run_dos(folder, ["GORAX.EXE CR\\ESCAPE.ZIP CR\\OUT\\"],
+                                      dosbox.program("DOSRUN.EXE"), timeout=60)
+        cls.files = sorted(os.path.relpath(os.path.join(root, name), folder)
+                           for root, _, names in os.walk(folder) for name in names)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_nothing_lands_outside_the_target(self):
+        self.assertEqual([f for f in self.files if "EVIL" in f], [])
+
+    def test_good_members_are_written(self):
+        for name, data in GOOD_MEMBERS:
+            path = os.path.join(self.work.name, "CR", "OUT", *name.decode().split("/"))
+            with self.subTest(name), open(path, "rb") as written:
+                self.assertEqual(written.read(), data)
+
+    def test_each_refusal_is_reported(self):
+        expected = []
+        for name in ESCAPING_NAMES:
+            expected += [REFUSED_LINE + name.decode(), f"Skipping {name.decode()} ..."]
+        self.assertEqual(self.result.lines(), expected)
+        self.assertEqual(self.result.exit_code, 0)
+
+
+class FailureMessageTest(unittest.TestCase):
+    """Messages of the extractor's failure paths, each run on its own clear
+    screen: the rows from the top, the rest of the screen blank."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="gorax-messages-")
+        folder = cls.work.name
+        shutil.copy(dosbox.program("GORAX.EXE"), folder)
+        for directory in ("M1", "M2", "M3"):
+            os.mkdir(os.path.join(folder, directory))
+        with open(os.path.join(folder, "NOSUB.ZIP"), "wb") as archive:
+            archive.write(stored_archive([(b"NOSUB\\FILE.TXT", b"lost"), (b"AFTER.TXT", b"after")]))
+        with open(os.path.join(folder, "BADCRC.ZIP"), "wb") as archive:
+            archive.write(stored_archive([(b"BADCRC.TXT", b"abc", 0)]))
+        with open(os.path.join(folder, "PLAIN.PAK"), "wb") as archive:
+            archive.write(stored_archive([(b"P.TXT", b"pak")]))
+        cls.cases = [
+            # command, screen rows from the top
+            ("GORAX.EXE", []),
+            ("GORAX.EXE NOSUCH.ZIP", ["File Not Found"]),
+            ("GORAX.EXE NODIR\\X.ZIP", ["Path Not Found"]),
+            # One pattern for the member in NOSUB, one for the member after it.
+            ("GORAX.EXE NOSUB.ZIP M1\\ NOSUB\\*.* AFTER.TXT",
+             ["Path Not Found", "Could not open output file M1\\NOSUB\\FILE.TXT!  Skipping to next file ..."]),
+            ("GORAX.EXE BADCRC.ZIP M2\\", ["", "WARNING: File M2\\BADCRC.TXT fails CRC check!",
+                                           "   Stored CRC = 00000000h   Calculated CRC = 352441C2h"]),
+            ("GORAX.EXE plain M3", []),  # upper-cased, .PAK added; M3 without its backslash
+        ]
+        cls.results = dosbox.run_dos(folder, [case[0] for case in cls.cases],
+                                     dosbox.program("DOSRUN.EXE"), timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def read(self, *path: str) -> bytes:
+        with open(os.path.join(self.work.name, *path), "rb") as data:
+            return data.read()
+
+    def test_messages(self):
+        for (command, rows), result in zip(self.cases, self.results):
+            with self.subTest(command):
+                self.assertEqual(result.exit_code, 0)
+                self.assertEqual(result.screen, rows + [""] * (25 - len(rows)))
+
+    def test_files_behind_the_messages(self):
+        self.assertEqual(self.read("M1", "AFTER.TXT"), b"after")  # the member after the skipped one
+        self.assertEqual(self.read("M2", "BADCRC.TXT"), b"abc")   # written in full despite its CRC
+        self.assertEqual(self.read("M3", "P.TXT"), b"pak")
+
+
+if __name__ == "__main__":
+    unittest.main()
