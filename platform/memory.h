@@ -12,3 +12,5 @@ enum : uint16_t { DosErrorNotEnoughMemory = 8 };
 uint16_t AllocateMemory(uint32_t bytes, FarPointer& block);
 // Returns the block to the system; block becomes null.
 uint16_t FreeMemory(FarPointer& block);
+// Paragraphs in the largest block the system could hand out now.
+uint16_t LargestFreeParagraphs();

@@ -30,3 +30,17 @@ uint16_t FreeMemory(FarPointer& block) {
     if (error == 0) block = NullFarPointer();
     return error;
 }
+
+uint16_t LargestFreeParagraphs() {
+    // Asking for all of memory fails and tells the largest block in BX.
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4800;
+    r.ebx = 0xFFFF;
+    if (CallDos(r) == 0) {
+        FarPointer block = MakeFarPointer(static_cast<uint16_t>(r.eax), 0);
+        FreeMemory(block);
+        return 0xFFFF;
+    }
+    return static_cast<uint16_t>(r.ebx);
+}

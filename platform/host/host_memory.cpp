@@ -49,3 +49,9 @@ uint16_t FreeMemory(FarPointer& block) {
     block = nullptr;
     return 0;
 }
+
+uint16_t LargestFreeParagraphs() {
+    if (limit == 0) return 0xFFFF;
+    uint32_t left = limit > inUse ? (limit - inUse) / 16 : 0;
+    return static_cast<uint16_t>(left > 0xFFFF ? 0xFFFF : left);
+}

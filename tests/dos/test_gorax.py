@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 import dosbox
-from stored_archive import stored_archive
+from stored_archive import CENTRAL_HEADER, stored_archive, stored_member
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import fixture_members  # noqa: E402
@@ -185,6 +185,54 @@ class FailureMessageTest(unittest.TestCase):
         self.assertEqual(self.read("M1", "AFTER.TXT"), b"after")  # the member after the skipped one
         self.assertEqual(self.read("M2", "BADCRC.TXT"), b"abc")   # written in full despite its CRC
         self.assertEqual(self.read("M3", "P.TXT"), b"pak")
+
+
+
+def member_with_method(name: bytes, data: bytes, method: int) -> bytes:
+    """A member header that names `method`; the data is never decoded here."""
+    member = bytearray(stored_member(name, data))
+    member[8] = method
+    return bytes(member)
+
+
+class OutOfMemoryTest(unittest.TestCase):
+    """GORAX started by MEMLEFT with little memory left: the out-of-memory
+    paths of the real DOS allocator. (bench/dos_memory.py finds the exact
+    thresholds: about 2880 paragraphs for the buffers, 3680 with the unreduce
+    tables, 7460 with the unshrink tables.)"""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="gorax-memory-")
+        folder = cls.work.name
+        for program in ("GORAX.EXE", "MEMLEFT.EXE"):
+            shutil.copy(dosbox.program(program), folder)
+        for directory in ("M1", "M2"):
+            os.mkdir(os.path.join(folder, directory))
+        with open(os.path.join(folder, "LOW.ZIP"), "wb") as archive:
+            archive.write(member_with_method(b"S.BIN", b"shrunk", 1) + member_with_method(b"R.BIN", b"reduced", 3)
+                          + stored_member(b"P.TXT", b"plain") + CENTRAL_HEADER + bytes(42))
+        cls.results = dosbox.run_dos(folder, ["MEMLEFT.EXE 2200 GORAX.EXE LOW.ZIP M1\\",
+                                              "MEMLEFT.EXE 3200 GORAX.EXE LOW.ZIP M2\\"],
+                                     dosbox.program("DOSRUN.EXE"), timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_no_room_for_the_buffers(self):
+        self.assertEqual(self.results[0].exit_code, 0)
+        self.assertEqual(self.results[0].lines(), ["Not enough memory available to allocate I/O buffers!"])
+        self.assertEqual(os.listdir(os.path.join(self.work.name, "M1")), [])
+
+    def test_no_room_for_the_decoder_tables(self):
+        self.assertEqual(self.results[1].exit_code, 0)
+        self.assertEqual(self.results[1].lines(), [
+            "Not enough memory available to unshrink!", "Skipping S.BIN ...",
+            "Not enough memory available to unreduce!", "Skipping R.BIN ..."])
+        sizes = {name: os.path.getsize(os.path.join(self.work.name, "M2", name))
+                 for name in os.listdir(os.path.join(self.work.name, "M2"))}
+        self.assertEqual(sizes, {"S.BIN": 0, "R.BIN": 0, "P.TXT": 5})
 
 
 if __name__ == "__main__":
