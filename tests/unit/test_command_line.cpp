@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/unit/string_helpers.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,8 +11,6 @@
 #include "tests/unit/temp_dir.h"
 
 namespace {
-
-std::string Text(const CountedString& s) { return std::string(s.text, s.length); }
 
 // A directory with subdirectories SUB and OTHER and a file FILE.TXT.
 class CommandLine : public ::testing::Test {

@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/unit/string_helpers.h"
+
 #include <string>
 
 #include "common/counted_string.h"
 
 namespace {
-
-CountedString Make(const std::string& text) {
-    CountedString s;
-    AssignBytes(s, text.data(), static_cast<uint16_t>(text.size()));
-    return s;
-}
-
-std::string Text(const CountedString& s) { return std::string(s.text, s.length); }
 
 // The zero byte after the text is what lets a string go to DOS unchanged.
 void ExpectTerminated(const CountedString& s) { EXPECT_EQ(s.text[s.length], 0); }

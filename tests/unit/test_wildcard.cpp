@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "tests/unit/string_helpers.h"
+
 #include <string>
 
 #include "extractor/wildcard.h"
 #include "platform/host/host_test_hooks.h"
 
 namespace {
-
-CountedString Make(const std::string& text) {
-    CountedString s;
-    AssignBytes(s, text.data(), static_cast<uint16_t>(text.size()));
-    return s;
-}
-
-std::string Text(const CountedString& s) { return std::string(s.text, s.length); }
 
 // The host's current drive is C:; its directory is pretended to be C:\GAMES.
 class InGames : public ::testing::Test {
