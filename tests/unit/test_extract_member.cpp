@@ -178,6 +178,22 @@ TEST_F(Extract, ArchiveEndingInsideMemberData) {
     EXPECT_EQ(run.screen.find("Missing"), std::string::npos) << run.screen;
 }
 
+// A size of 2 GiB or more is still a count of bytes to copy: the archive
+// ends first, the rest reads as 0xFF, and only the disk stops the copy.
+TEST_F(Extract, HugeClaimedSizeIsCopiedUntilTheDiskIsFull) {
+    MemberSpec member = StoredMember("HUGE", BytesOf("real"));
+    member.compressedSizeOverride = true;
+    member.compressedSize = 0x90000000u;
+    ArchiveBuilder archive;
+    archive.Add(member);
+    GoraxRun run = Extraction::Extract(archive, "OUT", [] { HostSetDiskQuota(3 * 8192); });
+    EXPECT_EQ(run.screen, "Disk Full\n");
+    Bytes written = Output("HUGE");
+    ASSERT_EQ(written.size(), 3u * 8192);
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + 4), BytesOf("real"));
+    EXPECT_EQ(written.back(), 0xFF);
+}
+
 TEST_F(Extract, OnlySelectedMembersAreWritten) {
     ArchiveBuilder archive;
     for (const char* name : {"A.TXT", "B.DOC", "C.TXT", "README"})
