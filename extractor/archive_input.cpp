@@ -42,12 +42,6 @@ void FillInputBuffer() {
     archiveInput.inPos = 1;
 }
 
-uint16_t ReadArchiveByte() {
-    if (archiveInput.inPos > archiveInput.inCount) FillInputBuffer();
-    if (archiveInput.inputEnded) return 0xFFFF;
-    return FarReadByte(archiveInput.buffer, archiveInput.inPos++ - 1);
-}
-
 void ReadArchiveBytes(uint8_t* destination, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) destination[i] = static_cast<uint8_t>(ReadArchiveByte());
 }
@@ -80,10 +74,4 @@ void SkipArchiveBytes(uint32_t count) {
 void CloseArchive() {
     ioResult = CloseFile(archiveInput.handle);
     ReportIOResult();
-}
-
-uint16_t ReadCompressedByte() {
-    if (archiveInput.compressedLeft == 0) return 0xFFFF;
-    --archiveInput.compressedLeft;
-    return ReadArchiveByte();
 }

@@ -20,8 +20,20 @@ extern ArchiveInput archiveInput;
 void AllocateIOBuffers();
 void OpenArchive(const char* path);
 void FillInputBuffer();
-uint16_t ReadArchiveByte();  // 0xFFFF past the end of the archive
 void ReadArchiveBytes(uint8_t* destination, uint16_t count);
 void SkipArchiveBytes(uint32_t count);
 void CloseArchive();
-uint16_t ReadCompressedByte();  // 0xFFFF once the member's bytes are spent
+
+// Every byte of the archive passes through these two: inline, with the
+// block read out of line.
+inline uint16_t ReadArchiveByte() {  // 0xFFFF past the end of the archive
+    if (archiveInput.inPos > archiveInput.inCount) FillInputBuffer();
+    if (archiveInput.inputEnded) return 0xFFFF;
+    return FarReadByte(archiveInput.buffer, archiveInput.inPos++ - 1);
+}
+
+inline uint16_t ReadCompressedByte() {  // 0xFFFF once the member's bytes are spent
+    if (archiveInput.compressedLeft == 0) return 0xFFFF;
+    --archiveInput.compressedLeft;
+    return ReadArchiveByte();
+}

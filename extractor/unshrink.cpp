@@ -33,7 +33,6 @@ struct UnshrinkTables {
     FarPointer freeCodes;    // slot k (257..8191) at (k - 257) * 2
     FarPointer decodeStack;
     uint16_t nextFree;       // slot of the next code to hand out; 8192 = none left
-    uint16_t stackTop;
 };
 
 UnshrinkTables tables;
@@ -52,25 +51,27 @@ void SetChildCount(uint16_t code, uint16_t childCount) {
 uint16_t FreeCodeAt(uint16_t slot) { return FarReadWord(tables.freeCodes, (slot - FirstFreeCode) * 2); }
 void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes, (slot - FirstFreeCode) * 2, code); }
 
-void Push(uint16_t value) {
-    if (tables.stackTop == TableCodes) {
+// The decode stack's top is kept by its user in a local (the number of
+// entries in use), so that it stays in a register over the byte loops.
+void Push(uint16_t& stackTop, uint16_t value) {
+    if (stackTop == TableCodes) {
         FlushOutput();
         CountedString line;
         Assign(line, "Stack Overflow (");
-        AppendDecimal(line, tables.stackTop);
+        AppendDecimal(line, stackTop);
         AppendText(line, ")!");
         WriteEmptyLine();
         WriteString(line);
         WriteEmptyLine();
         ExitProgram(0);
     }
-    FarWriteWord(tables.decodeStack, tables.stackTop * 2, value);
-    ++tables.stackTop;
+    FarWriteWord(tables.decodeStack, stackTop * 2, value);
+    ++stackTop;
 }
 
-uint16_t Pop() {
-    --tables.stackTop;
-    return FarReadWord(tables.decodeStack, tables.stackTop * 2);
+uint16_t Pop(uint16_t& stackTop) {
+    --stackTop;
+    return FarReadWord(tables.decodeStack, stackTop * 2);
 }
 
 bool IsFree(uint16_t code) { return code >= FirstFreeCode && PrefixOf(code) == NoCode; }
@@ -92,12 +93,12 @@ void AddCode(uint16_t prefix, uint8_t suffix) {
 // popped from the highest down, so the free list ends up ascending and the
 // lowest freed code is handed out first.
 void PartialClear() {
-    tables.stackTop = 0;
+    uint16_t stackTop = 0;
     for (uint16_t code = FirstFreeCode; code <= LastCode; ++code)
-        if (ChildCountOf(code) == 0) Push(code);
+        if (ChildCountOf(code) == 0) Push(stackTop, code);
     tables.nextFree = TableCodes;
-    while (tables.stackTop > 0) {
-        uint16_t code = Pop();
+    while (stackTop > 0) {
+        uint16_t code = Pop(stackTop);
         uint16_t prefix = PrefixOf(code);
         if (prefix != NoCode) SetChildCount(prefix, ChildCountOf(prefix) - 1);
         SetEntry(code, NoCode, 0, 0);
@@ -125,7 +126,6 @@ bool AllocateUnshrinkTables() {
         SetEntry(code, NoCode, code < ControlCode ? static_cast<uint8_t>(code) : 0, 0);
     for (uint16_t slot = FirstFreeCode; slot <= LastCode; ++slot) SetFreeCodeAt(slot, slot);
     tables.nextFree = FirstFreeCode;
-    tables.stackTop = 0;
     return true;
 }
 
@@ -162,22 +162,24 @@ void Unshrink() {
 
         uint16_t codeCopy = code;
         if (code > LastCode) FatalError("Invalid code encountered!");
+        uint16_t stackTop = 0;
         if (IsFree(code)) {
             // The very code about to be assigned: the previous string
             // followed by its own first byte.
-            Push(firstByte);
+            Push(stackTop, firstByte);
             code = previousCode;
         }
         while (code >= FirstFreeCode) {
+            uint16_t prefix = PrefixOf(code);
             // A free code inside a chain has no string; following its
             // prefix would leave the table.
-            if (IsFree(code)) FatalError("Invalid code encountered!");
-            Push(SuffixOf(code));
-            code = PrefixOf(code);
+            if (prefix == NoCode) FatalError("Invalid code encountered!");
+            Push(stackTop, SuffixOf(code));
+            code = prefix;
         }
         firstByte = SuffixOf(code);
         WriteOutputByte(firstByte);
-        while (tables.stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop()));
+        while (stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop(stackTop)));
         AddCode(previousCode, firstByte);
         previousCode = codeCopy;
     }

@@ -11,12 +11,15 @@ inline FarPointer NearToFar(const void* p) { return static_cast<FarPointer>(cons
 
 inline uint8_t FarReadByte(FarPointer base, uint16_t offset) { return base[offset]; }
 inline void FarWriteByte(FarPointer base, uint16_t offset, uint8_t value) { base[offset] = value; }
+// Whole 16-bit accesses: the tables are laid out little-endian, as the host is.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "far words are little-endian");
 inline uint16_t FarReadWord(FarPointer base, uint16_t offset) {
-    return static_cast<uint16_t>(base[offset] | (base[offset + 1] << 8));
+    uint16_t value;
+    memcpy(&value, base + offset, sizeof value);
+    return value;
 }
 inline void FarWriteWord(FarPointer base, uint16_t offset, uint16_t value) {
-    base[offset] = static_cast<uint8_t>(value);
-    base[offset + 1] = static_cast<uint8_t>(value >> 8);
+    memcpy(base + offset, &value, sizeof value);
 }
 inline void FarFill(FarPointer base, uint16_t offset, uint8_t value, uint16_t count) {
     memset(base + offset, value, count);
