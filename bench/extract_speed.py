@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Extraction speed of gorax against Info-ZIP unzip and cp, and pakmake's own speed.
+
+    bench/extract_speed.py --build build [--megabytes 24] [--runs 7] [--work DIR]
+
+Makes a text file and a binary file of the given size each (the same bytes
+on every run), writes one archive per method with pakmake (timing it), then
+extracts every archive into a fresh directory, each tool in turn, `runs`
+times, and prints the medians and the ratio gorax / peer for each method
+that both read (unzip has no unreducing). Stored members are also measured
+against cp of the same two files (and, for scale, cat). The goals: gorax / unzip at most 1.0 for
+every method both support, gorax stored / cp at most 1.5.
+
+Timings are wall-clock, with the inputs and archives in the page cache;
+every extraction writes into a directory that did not exist before.
+"""
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+METHODS = ["store", "shrink", "reduce1", "reduce2", "reduce3", "reduce4"]
+UNZIP_READS = {"store", "shrink"}
+
+
+def make_text(size, seed):
+    rng = random.Random(seed)
+    words = ["".join(rng.choice("etaoinshrdlucmfwypvbgkjqxz") for _ in range(rng.randint(1, 10)))
+             for _ in range(5000)]
+    weights = [1.0 / (rank + 1) for rank in range(len(words))]  # a few words common, most rare
+    out, total = [], 0
+    while total < size:
+        line = " ".join(rng.choices(words, weights, k=rng.randint(4, 14))) + ".\r\n"
+        out.append(line)
+        total += len(line)
+    return "".join(out).encode()[:size]
+
+
+def make_binary(size, seed):
+    """Something like executables and tables: zero stretches, small numbers,
+    repeats at varied distances, and incompressible stretches."""
+    rng = random.Random(seed)
+    out = bytearray()
+    while len(out) < size:
+        kind = rng.random()
+        if kind < 0.2:
+            out += bytes(rng.randint(1, 64))
+        elif kind < 0.45:
+            out += bytes(rng.randrange(16) for _ in range(rng.randint(4, 64)))
+        elif kind < 0.8 and len(out) > 5000:
+            start = len(out) - rng.randint(1, 4000)
+            length = rng.randint(3, 200)
+            out += out[start:start + length]
+        else:
+            out += rng.randbytes(rng.randint(8, 256))
+    return bytes(out[:size])
+
+
+def median_time(command, cwd, runs, fresh_dir):
+    times = []
+    for _ in range(runs):
+        shutil.rmtree(fresh_dir, ignore_errors=True)
+        os.makedirs(fresh_dir)
+        start = time.perf_counter()
+        result = subprocess.run(command(fresh_dir), cwd=cwd, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        elapsed = time.perf_counter() - start
+        if result.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (" ".join(command(fresh_dir)), result.stderr.decode()))
+        times.append(elapsed)
+    return statistics.median(times)
+
+
+def same_files(directory, originals):
+    for name, data in originals.items():
+        with open(os.path.join(directory, name), "rb") as f:
+            if f.read() != data:
+                return False
+    return True
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(here, "..", "build"))
+    parser.add_argument("--megabytes", type=float, default=24, help="size of each of the two inputs")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--work", help="directory for inputs, archives and outputs (default: a temporary one)")
+    parser.add_argument("--methods", default=",".join(METHODS))
+    args = parser.parse_args()
+    gorax = os.path.abspath(os.path.join(args.build, "gorax"))
+    pakmake = os.path.abspath(os.path.join(args.build, "tools", "pakmake"))
+    unzip = shutil.which("unzip")
+    cp = shutil.which("cp")
+    methods = args.methods.split(",")
+    for tool in (gorax, pakmake):
+        if not os.access(tool, os.X_OK):
+            print("missing %s (build the gorax and pakmake targets first)" % tool, file=sys.stderr)
+            return 2
+    if unzip is None:
+        print("note: unzip not installed, gorax is timed alone", file=sys.stderr)
+
+    work = args.work or tempfile.mkdtemp(prefix="pak-speed-")
+    os.makedirs(work, exist_ok=True)
+    size = int(args.megabytes * 1e6)
+    originals = {"TEXT.TXT": make_text(size, 1), "BINARY.BIN": make_binary(size, 2)}
+    for name, data in originals.items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    total_mb = sum(len(d) for d in originals.values()) / 1e6
+    print("inputs: TEXT.TXT and BINARY.BIN, %.1f MB together; %d runs each, medians" % (total_mb, args.runs))
+    print()
+    print("%-8s %10s %8s %10s | %9s %9s %7s" % ("method", "archive", "ratio", "pakmake", "gorax", "unzip",
+                                                "g/u"))
+    out = os.path.join(work, "out")
+    rows = []
+    for method in methods:
+        archive = "%s.PAK" % method.upper()
+        start = time.perf_counter()
+        subprocess.run([pakmake, "-m", method, archive] + list(originals), cwd=work, check=True,
+                       stdout=subprocess.DEVNULL)
+        pak_seconds = time.perf_counter() - start
+        archive_size = os.path.getsize(os.path.join(work, archive))
+        # gorax upper-cases the archive name, as on DOS: run it beside the archive.
+        g = median_time(lambda d: [gorax, archive, d], work, args.runs, out)
+        if not same_files(out, originals):
+            print("gorax did not extract %s correctly" % archive, file=sys.stderr)
+            return 2
+        u = None
+        if unzip and method in UNZIP_READS:
+            u = median_time(lambda d: [unzip, "-qq", "-o", archive, "-d", d], work, args.runs, out)
+            if not same_files(out, originals):
+                print("unzip did not extract %s correctly" % archive, file=sys.stderr)
+                return 2
+        rows.append((method, g, u))
+        print("%-8s %10d %7.1f%% %7.2f s | %7.3f s %s %7s" % (
+            method, archive_size, 100.0 * archive_size / (total_mb * 1e6), pak_seconds, g,
+            "%7.3f s" % u if u else "      -  ", "%.2f" % (g / u) if u else "-"))
+    print()
+    print("pakmake speed: see the pakmake column (%.1f MB of input per archive)" % total_mb)
+    if "store" in methods:
+        c = median_time(lambda d: [cp] + list(originals) + [d], work, args.runs, out)
+        # cp copies inside the kernel (copy_file_range); cat moves the bytes
+        # through user space in large blocks, as an extractor has to.
+        script = " && ".join("cat %s > \"$0\"/%s" % (n, n) for n in originals)
+        k = median_time(lambda d: ["sh", "-c", script, d], work, args.runs, out)
+        g = dict((m, t) for m, t, _ in rows)["store"]
+        print("stored: gorax %.3f s, cp %.3f s, cat %.3f s; gorax / cp = %.2f, gorax / cat = %.2f"
+              % (g, c, k, g / c, g / k))
+    if not args.work:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

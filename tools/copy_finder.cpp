@@ -1,0 +1,68 @@
+#include "tools/copy_finder.h"
+
+#include <string.h>
+
+namespace {
+
+enum : uint32_t { NoPosition = 0xFFFFFFFF, HashBits = 16, ChainSize = 8192 };
+
+inline uint32_t HashAt(const uint8_t* p) {
+    uint32_t v = p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+    return (v * 2654435761u) >> (32 - HashBits);
+}
+
+void InsertUpTo(CopyFinder& f, size_t textPos) {
+    while (f.inserted < textPos && f.inserted + ShortestCopy <= f.text.size()) {
+        uint32_t h = HashAt(&f.text[f.inserted]);
+        f.chain[f.inserted % ChainSize] = f.head[h];
+        f.head[h] = static_cast<uint32_t>(f.inserted);
+        f.inserted++;
+    }
+}
+
+}  // namespace
+
+void InitCopyFinder(CopyFinder& f, const uint8_t* data, size_t start, size_t end, const ReduceFactor& factor,
+                    uint16_t chainLimit) {
+    f.factor = factor;
+    f.prefix = factor.longestDistance;
+    f.start = start;
+    f.text.assign(f.prefix + (end - start), 0);
+    size_t before = start < f.prefix ? start : f.prefix;
+    size_t count = before + (end - start);
+    if (count > 0) memcpy(&f.text[f.prefix - before], data + start - before, count);
+    f.head.assign(size_t(1) << HashBits, NoPosition);
+    f.chain.assign(ChainSize, NoPosition);
+    f.chainLimit = chainLimit;
+    f.inserted = 0;
+}
+
+uint16_t FindCopies(CopyFinder& f, size_t pos, CopyCandidate* out) {
+    size_t here = f.prefix + (pos - f.start);
+    InsertUpTo(f, here);
+    size_t room = f.text.size() - here;
+    if (room > f.factor.longestCopy) room = f.factor.longestCopy;
+    uint16_t found = 0;
+    if (room >= ShortestCopy) {
+        const uint8_t* target = &f.text[here];
+        uint32_t candidate = f.head[HashAt(target)];
+        size_t bestLength = ShortestCopy - 1;
+        for (uint16_t steps = 0; candidate != NoPosition && steps < f.chainLimit; ++steps) {
+            size_t distance = here - candidate;
+            if (distance > f.factor.longestDistance) break;
+            const uint8_t* source = &f.text[candidate];
+            if (source[bestLength] == target[bestLength]) {
+                size_t length = 0;
+                while (length < room && source[length] == target[length]) length++;
+                if (length > bestLength) {
+                    bestLength = length;
+                    out[found++] = CopyCandidate{static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
+                    if (length == room || found == MaxCopyCandidates) break;
+                }
+            }
+            candidate = f.chain[candidate % ChainSize];
+        }
+    }
+    InsertUpTo(f, here + 1);
+    return found;
+}

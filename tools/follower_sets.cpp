@@ -1,0 +1,86 @@
+#include "tools/follower_sets.h"
+
+#include <stddef.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+enum : uint8_t { FlagBits = 1, PlainBits = 8, CountBits = 6 };
+
+}  // namespace
+
+void CountPairs(const std::vector<uint8_t>& stream, PairCounts& counts) {
+    memset(counts.after, 0, sizeof counts.after);
+    uint8_t previous = 0;
+    for (uint8_t byte : stream) {
+        counts.after[previous][byte]++;
+        previous = byte;
+    }
+}
+
+// With the n most frequent followers in the set, they cost a flag bit and
+// an index each, every other byte a flag bit and 8 bits, and the set itself
+// 8 bits a member; an empty set makes every byte cost just 8 bits. The
+// index width only depends on n, so the order inside the set costs nothing;
+// the most frequent come first.
+void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets) {
+    memset(sets.indexOf, -1, sizeof sets.indexOf);
+    for (uint16_t p = 0; p < 256; ++p) {
+        uint8_t order[256];
+        uint64_t total = 0;
+        for (uint16_t x = 0; x < 256; ++x) {
+            order[x] = static_cast<uint8_t>(x);
+            total += counts.after[p][x];
+        }
+        std::stable_sort(order, order + 256, [&](uint8_t a, uint8_t b) {
+            return counts.after[p][a] > counts.after[p][b];
+        });
+        uint64_t bestBits = total * PlainBits;
+        uint16_t bestCount = 0;
+        uint64_t inSet = 0;
+        for (uint16_t n = 1; n <= MaxFollowers && counts.after[p][order[n - 1]] > 0; ++n) {
+            inSet += counts.after[p][order[n - 1]];
+            uint64_t bits = inSet * (FlagBits + FollowerIndexWidth(n)) +
+                            (total - inSet) * (FlagBits + PlainBits) + uint64_t(n) * PlainBits;
+            if (bits < bestBits) {
+                bestBits = bits;
+                bestCount = n;
+            }
+        }
+        sets.count[p] = static_cast<uint8_t>(bestCount);
+        for (uint16_t i = 0; i < bestCount; ++i) {
+            sets.followers[p][i] = order[i];
+            sets.indexOf[p][order[i]] = static_cast<int8_t>(i);
+        }
+    }
+}
+
+void CostsOfFollowerSets(const FollowerSets& sets, FollowerCosts& costs) {
+    for (uint16_t p = 0; p < 256; ++p) {
+        uint8_t inSetBits = static_cast<uint8_t>(FlagBits + FollowerIndexWidth(sets.count[p]));
+        for (uint16_t x = 0; x < 256; ++x) {
+            if (sets.count[p] == 0) costs.bits[p][x] = PlainBits;
+            else costs.bits[p][x] = sets.indexOf[p][x] >= 0 ? inSetBits : FlagBits + PlainBits;
+        }
+    }
+}
+
+void PlainByteCosts(FollowerCosts& costs) { memset(costs.bits, PlainBits, sizeof costs.bits); }
+
+uint64_t FollowerSetBits(const FollowerSets& sets) {
+    uint64_t bits = 0;
+    for (uint16_t p = 0; p < 256; ++p) bits += CountBits + uint64_t(sets.count[p]) * PlainBits;
+    return bits;
+}
+
+uint64_t StreamBits(const std::vector<uint8_t>& stream, const FollowerCosts& costs) {
+    uint64_t bits = 0;
+    uint8_t previous = 0;
+    for (uint8_t byte : stream) {
+        bits += costs.bits[previous][byte];
+        previous = byte;
+    }
+    return bits;
+}

@@ -1,0 +1,33 @@
+// Follower sets: for each byte value, up to 32 bytes that may follow it in
+// the stream and are then sent as a flag bit and a short index. Chosen
+// from the stream's own pair counts, each set exactly as large as pays.
+#pragma once
+#include <stdint.h>
+#include <vector>
+
+#include "tools/reduce_format.h"
+
+struct PairCounts {
+    uint32_t after[256][256];  // after[p][x]: how often x follows p
+};
+
+struct FollowerSets {
+    uint8_t count[256];
+    uint8_t followers[256][MaxFollowers];
+    int8_t indexOf[256][256];  // -1: not a follower of p
+};
+
+// Bits that one byte x costs after the byte p.
+struct FollowerCosts {
+    uint8_t bits[256][256];
+};
+
+// The first byte of the stream is coded after 0, as if 0 came before it.
+void CountPairs(const std::vector<uint8_t>& stream, PairCounts& counts);
+void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets);
+void CostsOfFollowerSets(const FollowerSets& sets, FollowerCosts& costs);
+// Every byte costs 8 bits: the sets are all empty.
+void PlainByteCosts(FollowerCosts& costs);
+// Bits of the sets as the member stores them, and of the stream coded with them.
+uint64_t FollowerSetBits(const FollowerSets& sets);
+uint64_t StreamBits(const std::vector<uint8_t>& stream, const FollowerCosts& costs);

@@ -1,0 +1,81 @@
+#include "tools/reduce_encoder.h"
+
+#include <memory>
+
+#include "tools/bit_packer.h"
+#include "tools/follower_sets.h"
+#include "tools/reduce_stream.h"
+
+namespace {
+
+struct ReduceWork {
+    PairCounts counts;
+    FollowerSets sets;
+    FollowerCosts costs;
+    FollowerSets bestSets;
+    std::vector<uint8_t> bestStream;
+    uint64_t bestBits = ~uint64_t(0);
+};
+
+// The sets go first, from byte value 255 down to 0: a 6-bit count, then the
+// followers, 8 bits each.
+void PutFollowerSets(BitPacker& out, const FollowerSets& sets) {
+    for (int value = 255; value >= 0; --value) {
+        PutBits(out, sets.count[value], 6);
+        for (uint8_t i = 0; i < sets.count[value]; ++i) PutBits(out, sets.followers[value][i], 8);
+    }
+}
+
+// Each byte after a byte with an empty set is sent whole; otherwise a 0 bit
+// and its index in the set, or a 1 bit and the byte.
+void PutStream(BitPacker& out, const std::vector<uint8_t>& stream, const FollowerSets& sets) {
+    uint8_t previous = 0;
+    for (uint8_t byte : stream) {
+        uint8_t n = sets.count[previous];
+        if (n == 0) {
+            PutBits(out, byte, 8);
+        } else if (sets.indexOf[previous][byte] >= 0) {
+            PutBits(out, 0, 1);
+            PutBits(out, static_cast<uint32_t>(sets.indexOf[previous][byte]), FollowerIndexWidth(n));
+        } else {
+            PutBits(out, 1, 1);
+            PutBits(out, byte, 8);
+        }
+        previous = byte;
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t factor,
+                                       const ReduceOptions& options) {
+    if (size == 0) return {};
+    ReduceFactor f = ReduceFactorFor(factor);
+    std::unique_ptr<ReduceWork> work(new ReduceWork);
+    ReduceWork& w = *work;
+    // The first round counts every byte as 8 bits, which makes it look for
+    // the parse with the fewest stream bytes; later rounds use the sets the
+    // round before chose.
+    PlainByteCosts(w.costs);
+    for (uint8_t round = 0; round < options.rounds; ++round) {
+        std::vector<ReduceToken> tokens = ParseForCosts(data, size, f, w.costs, options.parse);
+        std::vector<uint8_t> stream = EscapeTokens(f, data, tokens);
+        CountPairs(stream, w.counts);
+        ChooseFollowerSets(w.counts, w.sets);
+        CostsOfFollowerSets(w.sets, w.costs);
+        uint64_t bits = FollowerSetBits(w.sets) + StreamBits(stream, w.costs);
+        if (bits < w.bestBits) {
+            w.bestBits = bits;
+            w.bestSets = w.sets;
+            w.bestStream = std::move(stream);
+        }
+    }
+    BitPacker out;
+    PutFollowerSets(out, w.bestSets);
+    PutStream(out, w.bestStream, w.bestSets);
+    return FinishBits(out);
+}
+
+std::vector<uint8_t> ReduceBytes(const uint8_t* data, size_t size, uint8_t factor) {
+    return ReduceWithOptions(data, size, factor, ReduceOptions());
+}

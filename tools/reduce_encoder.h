@@ -1,0 +1,22 @@
+// Reducing (methods 2 to 5, factor 1 to 4). ReduceBytes parses the data
+// into literals and copies, picks follower sets from the resulting stream,
+// parses again under the costs those sets give, and keeps the shortest
+// member over a few such rounds.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <vector>
+
+#include "tools/reduce_parse.h"
+
+struct ReduceOptions {
+    ReduceParseOptions parse;
+    uint8_t rounds = 4;  // parse / choose-sets rounds
+};
+
+// Empty data has no reduced form: the reader decodes at least one byte
+// before it looks at the size. The result is then empty and the member is
+// to be stored.
+std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t factor,
+                                       const ReduceOptions& options);
+std::vector<uint8_t> ReduceBytes(const uint8_t* data, size_t size, uint8_t factor);

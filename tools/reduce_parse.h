@@ -1,0 +1,21 @@
+// Chooses literals and copies for a reduced member so that the stream is as
+// short as possible under given per-byte costs: a shortest path over the
+// positions of the data, each position reached by a literal or a copy, the
+// cost of each step taken from the follower costs after the byte that the
+// best path to its start ends with.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <vector>
+
+#include "tools/follower_sets.h"
+#include "tools/reduce_format.h"
+#include "tools/reduce_stream.h"
+
+struct ReduceParseOptions {
+    uint16_t chainLimit = 64;   // positions looked at per copy search
+    uint16_t niceLength = 128;  // a copy this long is taken without weighing the positions inside it
+};
+
+std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const ReduceFactor& factor,
+                                       const FollowerCosts& costs, const ReduceParseOptions& options);
