@@ -129,15 +129,6 @@ void FreeUnreduceTables() {
     FreeBlock(reduce.slidingWindow);
 }
 
-uint8_t FollowerIndexBits(uint16_t count) {
-    if (count <= 2) return 1;
-    if (count <= 4) return 2;
-    if (count <= 8) return 3;
-    if (count <= 16) return 4;
-    if (count <= 32) return 5;
-    return 6;
-}
-
 void Unreduce(uint8_t factor) {
     reduce.factor = factor;
     reduce.lengthMask = static_cast<uint8_t>(0x7F >> (factor - 1));

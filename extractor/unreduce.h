@@ -3,6 +3,7 @@
 // escaped with 0x90 for copies from the last 4096 bytes of output.
 #pragma once
 #include <stdint.h>
+#include "common/follower_index.h"
 
 // Obtains the follower sets and the window; false at the first block that
 // cannot be obtained.
@@ -10,5 +11,3 @@ bool AllocateUnreduceTables();
 void FreeUnreduceTables();
 // Decodes the current member until its uncompressed size is written.
 void Unreduce(uint8_t factor);
-// Width of an index into a follower set of `count` (1 or more) followers.
-uint8_t FollowerIndexBits(uint16_t count);

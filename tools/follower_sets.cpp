@@ -42,7 +42,7 @@ void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets) {
         uint64_t inSet = 0;
         for (uint16_t n = 1; n <= MaxFollowers && counts.after[p][order[n - 1]] > 0; ++n) {
             inSet += counts.after[p][order[n - 1]];
-            uint64_t bits = inSet * (FlagBits + FollowerIndexWidth(n)) +
+            uint64_t bits = inSet * (FlagBits + FollowerIndexBits(n)) +
                             (total - inSet) * (FlagBits + PlainBits) + uint64_t(n) * PlainBits;
             if (bits < bestBits) {
                 bestBits = bits;
@@ -59,7 +59,7 @@ void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets) {
 
 void CostsOfFollowerSets(const FollowerSets& sets, FollowerCosts& costs) {
     for (uint16_t p = 0; p < 256; ++p) {
-        uint8_t inSetBits = static_cast<uint8_t>(FlagBits + FollowerIndexWidth(sets.count[p]));
+        uint8_t inSetBits = static_cast<uint8_t>(FlagBits + FollowerIndexBits(sets.count[p]));
         for (uint16_t x = 0; x < 256; ++x) {
             if (sets.count[p] == 0) costs.bits[p][x] = PlainBits;
             else costs.bits[p][x] = sets.indexOf[p][x] >= 0 ? inSetBits : FlagBits + PlainBits;

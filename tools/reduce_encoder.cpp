@@ -36,7 +36,7 @@ void PutStream(BitPacker& out, const std::vector<uint8_t>& stream, const Followe
             PutBits(out, byte, 8);
         } else if (sets.indexOf[previous][byte] >= 0) {
             PutBits(out, 0, 1);
-            PutBits(out, static_cast<uint32_t>(sets.indexOf[previous][byte]), FollowerIndexWidth(n));
+            PutBits(out, static_cast<uint32_t>(sets.indexOf[previous][byte]), FollowerIndexBits(n));
         } else {
             PutBits(out, 1, 1);
             PutBits(out, byte, 8);

@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "common/follower_index.h"
+
 enum : uint8_t { Dle = 0x90 };
 
 enum : uint16_t {
@@ -35,15 +37,4 @@ inline ReduceFactor ReduceFactorFor(uint8_t factor) {
 // and DLE 0 is the escaped literal DLE: the format cannot say it.
 inline bool CopyExpressible(uint16_t length, uint16_t distance) {
     return !(length == ShortestCopy && distance <= 256);
-}
-
-// Bits of an index into a follower set of n members (n at least 1; a set
-// of one still takes one bit).
-inline uint8_t FollowerIndexWidth(uint16_t n) {
-    if (n <= 2) return 1;
-    if (n <= 4) return 2;
-    if (n <= 8) return 3;
-    if (n <= 16) return 4;
-    if (n <= 32) return 5;
-    return 6;
 }

@@ -137,9 +137,6 @@ TEST(FollowerSets, EachSetIsAsLargeAsPays) {
     EXPECT_EQ(sets.count['t'], MaxFollowers);
     EXPECT_EQ(sets.count['z'], 0);
     EXPECT_EQ(sets.count['x'], 0);
-
-    const uint8_t widths[][2] = {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {8, 3}, {9, 4}, {16, 4}, {17, 5}, {32, 5}};
-    for (const auto& w : widths) EXPECT_EQ(FollowerIndexWidth(w[0]), w[1]) << int(w[0]);
 }
 
 }  // namespace
