@@ -33,6 +33,10 @@ struct UnshrinkTables {
     FarPointer freeCodes;    // slot k (257..8191) at (k - 257) * 2
     FarPointer decodeStack;
     uint16_t nextFree;       // slot of the next code to hand out; 8192 = none left
+    // Codes above this one have never been assigned or used as a prefix in
+    // this member: free, childless, and each still in the free-list slot of
+    // its own number.
+    uint16_t highestTouched;
 };
 
 UnshrinkTables tables;
@@ -86,17 +90,24 @@ void AddCode(uint16_t prefix, uint8_t suffix) {
     FarWriteWord(tables.codeTable, code * EntryBytes + PrefixAt, prefix);
     FarWriteByte(tables.codeTable, code * EntryBytes + SuffixAt, suffix);
     SetChildCount(prefix, ChildCountOf(prefix) + 1);
+    if (code > tables.highestTouched) tables.highestTouched = code;
+    if (prefix > tables.highestTouched) tables.highestTouched = prefix;
 }
 
 // Frees every code that had no child when the clear began; a code that
 // loses its last child during the clear stays assigned. The leaves are
 // popped from the highest down, so the free list ends up ascending and the
 // lowest freed code is handed out first.
+//
+// Codes above highestTouched are childless and already where the clear
+// would put them (code k in slot k at the top of the free list), so the
+// scan stops at highestTouched: a stream that stays at 12-bit codes clears
+// half a table, not all of it.
 void PartialClear() {
     uint16_t stackTop = 0;
-    for (uint16_t code = FirstFreeCode; code <= LastCode; ++code)
+    for (uint16_t code = FirstFreeCode; code <= tables.highestTouched; ++code)
         if (ChildCountOf(code) == 0) Push(stackTop, code);
-    tables.nextFree = TableCodes;
+    tables.nextFree = tables.highestTouched + 1;
     while (stackTop > 0) {
         uint16_t code = Pop(stackTop);
         uint16_t prefix = PrefixOf(code);
@@ -126,6 +137,7 @@ bool AllocateUnshrinkTables() {
         SetEntry(code, NoCode, code < ControlCode ? static_cast<uint8_t>(code) : 0, 0);
     for (uint16_t slot = FirstFreeCode; slot <= LastCode; ++slot) SetFreeCodeAt(slot, slot);
     tables.nextFree = FirstFreeCode;
+    tables.highestTouched = ControlCode;
     return true;
 }
 

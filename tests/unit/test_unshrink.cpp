@@ -53,6 +53,14 @@ TEST_F(Unshrink, DecodesWellFormedStreams) {
         {"the code about to be assigned", {{'A', 9}, {257, 9}}, "AAA"},
         {"the code about to be assigned, longer", {{'A', 9}, {'B', 9}, {258, 9}}, "ABBB"},
         {"256 1 widens the codes after it", {{'A', 9}, {256, 9}, {1, 9}, {'B', 10}, {257, 10}}, "ABAB"},
+        // 257 AB, 258 BA, 259 ABC; the clear frees 258 and 259 and keeps
+        // 257, their parent; then 258 CD, 259 DD (used as it is assigned),
+        // 260 DDD and 261 DDDA from the part of the table no code had
+        // reached yet, each used once it exists.
+        {"a partial clear of a small table",
+         {{'A', 9}, {'B', 9}, {257, 9}, {'C', 9}, {256, 9}, {2, 9}, {'D', 9}, {259, 9}, {260, 9},
+          {257, 9}, {258, 9}, {260, 9}, {261, 9}},
+         "ABABCDDDDDDABCDDDDDDDA"},
         {"the widest codes", {{'X', 9}, {256, 9}, {1, 9}, {256, 10}, {1, 10}, {256, 11}, {1, 11}, {256, 12}, {1, 12}, {'Y', 13}, {257, 13}}, "XYXY"},
     };
     for (const Case& c : cases) {
