@@ -15,6 +15,7 @@ GORAX obtains from DOS on top of its own block:
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,15 @@ import tempfile
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
 import dosbox  # noqa: E402
+
+
+def program_paragraphs(path):
+    """What DOS must give the program and what its start-up keeps: the PSP,
+    the load image and the header's minimum extra memory, in paragraphs."""
+    with open(path, "rb") as exe:
+        _, last, pages, _, header, minimum = struct.unpack("<2sHHHHH", exe.read(12))
+    image = (pages * 512 - (512 - last if last else 0)) // 16 - header
+    return 16 + image + minimum
 
 
 def works(kind, result):
@@ -65,17 +75,20 @@ def main():
                 step = max(1, step // 20)
             thresholds[kind] = high
 
+    block = program_paragraphs(os.path.join(dos, "GORAX.EXE"))
+    print(f"GORAX.EXE keeps {block} paragraphs ({block * 16} bytes) after start-up")
     print("smallest free paragraphs that work:")
     for kind, paragraphs in thresholds.items():
         print(f"  {kind:8s} {paragraphs:6d} paragraphs ({paragraphs * 16} bytes)")
-    buffers = thresholds["stored"] - thresholds["load"]
-    print(f"I/O buffers:              {buffers} paragraphs ({buffers * 16} bytes)")
+    # Above the program's own block, what a run needs also holds the copy of
+    # the environment that DOS makes for the child; the table figures, as
+    # differences of two runs, hold nothing but the tables and their MCBs.
+    beyond = thresholds["stored"] - block
+    print(f"beyond its block, for the I/O buffers (and the child's environment copy): {beyond} paragraphs")
     for kind in ("shrunk", "reduced"):
         tables = thresholds[kind] - thresholds["stored"]
-        total = thresholds[kind] - thresholds["load"]
-        print(f"{kind} member: tables {tables} paragraphs ({tables * 16} bytes); "
-              f"most obtained while extracting one member {total} paragraphs ({total * 16} bytes)")
-
+        print(f"{kind} member: tables {tables} paragraphs ({tables * 16} bytes, one MCB paragraph per block "
+              f"included); beyond its block while extracting one: {tables + beyond} paragraphs")
 
 if __name__ == "__main__":
     main()
