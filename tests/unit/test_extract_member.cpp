@@ -131,6 +131,18 @@ TEST_F(Extract, ArchiveThatCannotBeOpened) {
     }
 }
 
+// The archive word is upper-cased, as DOS names are; on the host the name
+// is still found whatever its case on disk, as DOSBox finds it.
+TEST_F(Extract, HostNamesAreMatchedWithoutRegardToCase) {
+    std::filesystem::create_directory(dir / "lower");
+    ArchiveBuilder archive;
+    archive.Add(StoredMember("Mixed.Txt", BytesOf("mixed"))).EndOfMembers();
+    WriteWholeFile(dir / "old.zip", archive.bytes);
+    GoraxRun run = RunGorax("old.zip LOWER\\");
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(ReadWholeFile(dir / "lower/Mixed.Txt"), BytesOf("mixed"));
+}
+
 TEST_F(Extract, MemoryThatCannotBeObtained) {
     MemberSpec shrunk = StoredMember("SHRUNK", BytesOf("x"));
     shrunk.method = 1;
