@@ -77,7 +77,7 @@ void ClearScreen() {
     ScreenSetCursor(0, 0);
 }
 
-uint16_t WriteScreen(FileHandle result, LineBuffer& line) {
+uint16_t WriteScreen(FileHandle result, CountedString& line) {
     ScreenOpen();  // the program may have switched the video mode
     uint8_t column, row;
     ScreenGetCursor(column, row);
@@ -93,7 +93,7 @@ uint16_t WriteScreen(FileHandle result, LineBuffer& line) {
             text[column] = static_cast<char>(ScreenGetCell(column, row) & 0xFF);
             if (text[column] != Blank) length = column + 1;
         }
-        AppendBytes(line, text, length);
+        AssignBytes(line, text, length);  // the line is empty after each WriteLine
         error = WriteLine(result, line);
     }
     return error;
@@ -130,8 +130,8 @@ void ProgramMain() {
     uint16_t returnCode = 0;
     uint16_t execError = ExecuteProgram(program, arguments, returnCode);
 
-    LineBuffer line;
-    ClearLine(line);
+    CountedString line;
+    Clear(line);
     if (execError != 0) {
         AppendText(line, "exec-error ");
         AppendDecimal(line, execError);

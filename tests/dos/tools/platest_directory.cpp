@@ -28,24 +28,22 @@ void ExpectNames(const char* check, const char* pattern, uint8_t attributes, con
                  uint8_t count) {
     uint16_t seen = 0;  // one bit per expected name
     bool stray = false;
-    LineBuffer names;
-    ClearLine(names);
+    CountedString names;
+    Clear(names);
     FindResult found;
     uint16_t error = FindFirst(pattern, attributes, found);
     for (; error == 0; error = FindNext(found)) {
-        LineBuffer name;
-        ClearLine(name);
+        CountedString name;
+        Clear(name);
         AppendText(name, found.name);
         if (found.attributes & AttributeDirectory) AppendText(name, "\\");
-        name.text[name.length] = 0;
         if (names.length) AppendText(names, " ");
-        AppendText(names, name.text);
+        Append(names, name);
         uint8_t i = 0;
         while (i < count && !SameName(name.text, expected[i])) ++i;
         if (i == count || (seen & (1u << i))) stray = true;
         else seen = static_cast<uint16_t>(seen | 1u << i);
     }
-    names.text[names.length] = 0;
     bool complete = seen == (1u << count) - 1 && !stray && error == DosErrorNoMoreFiles;
     ExpectTrue(check, complete, names.text);
 }
@@ -90,14 +88,13 @@ void CheckCurrentDirectory() {
     ExpectEqual("current-directory", GetCurrentDirectory(0, start), 0);
     InfoText("current-directory-start", start[0] ? start : "(root)");
 
-    LineBuffer expected;
-    ClearLine(expected);
+    CountedString expected;
+    Clear(expected);
     if (start[0]) {
         AppendText(expected, start);
         AppendText(expected, "\\");
     }
     AppendText(expected, "PTDIR\\SUB");
-    expected.text[expected.length] = 0;
     ExpectEqual("chdir-relative", ChangeDirectory("PTDIR\\SUB"), 0);
     GetCurrentDirectory(0, path);
     ExpectText("getcwd-default-drive", path, expected.text);
@@ -105,18 +102,16 @@ void CheckCurrentDirectory() {
     ExpectText("getcwd-named-drive", path, expected.text);
     ExpectEqual("chdir-parent", ChangeDirectory(".."), 0);
     GetCurrentDirectory(0, path);
-    expected.length -= 4;  // without "\SUB"
-    expected.text[expected.length] = 0;
+    Truncate(expected, expected.length - 4);  // without "\SUB"
     ExpectText("getcwd-parent", path, expected.text);
     ExpectEqual("chdir-root", ChangeDirectory("\\"), 0);
     GetCurrentDirectory(0, path);
     ExpectText("getcwd-root", path, "");
     ExpectEqual("chdir-missing", ChangeDirectory("NODIR"), 3);
 
-    ClearLine(expected);
+    Clear(expected);
     AppendText(expected, "\\");
     AppendText(expected, start);
-    expected.text[expected.length] = 0;
     ExpectEqual("chdir-back", ChangeDirectory(expected.text), 0);
     Info("getcwd-unknown-drive-error", GetCurrentDirectory(25, path));  // Y:
 }

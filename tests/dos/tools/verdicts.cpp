@@ -6,13 +6,13 @@
 namespace {
 
 FileHandle verdicts;
-LineBuffer line;
+CountedString line;
 uint16_t failures;
 
 void Write() { WriteLine(verdicts, line); }
 
 void Start(const char* kind, const char* name) {
-    ClearLine(line);
+    Clear(line);
     AppendText(line, kind);
     AppendText(line, " ");
     AppendText(line, name);
@@ -33,7 +33,7 @@ bool SameText(const char* a, const char* b) {
 bool OpenVerdicts(const char* path) { return CreateFile(path, 0, verdicts) == 0; }
 
 void CloseVerdicts() {
-    ClearLine(line);
+    Clear(line);
     AppendText(line, "done");
     Write();
     CloseFile(verdicts);
