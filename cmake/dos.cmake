@@ -13,6 +13,8 @@ set(DOS_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_process.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_screen.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_program_exec.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/dos_video.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/dos_speaker.cpp
 )
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)

@@ -1,31 +1,34 @@
 // void CallInterrupt(uint8_t number, const Registers& in, Registers& out)
+// void CallFarProcedure(FarPointer entry, const Registers& in, Registers& out)
 //
-// INT takes its number as an immediate, so the number is written into the
-// instruction itself (code is writable in real mode); the near jump after the
-// write empties the prefetch queue, so the processor sees the new byte.
+// INT takes its number as an immediate and a direct far call its target, so
+// both are written into the instruction itself (code is writable in real
+// mode); the near jump after the write empties the prefetch queue, so the
+// processor sees the new bytes. A far procedure (a driver's entry point, the
+// VESA window function) must end with a 16-bit RETF.
 //
 // Registers record: eax ebx ecx edx esi edi ebp (32 bits each, offsets 0 to
 // 24), ds at 28, es at 30, flags at 32; 34 bytes.
 
     .code16
     .text
-    .globl _Z13CallInterrupthRK9RegistersRS_
-_Z13CallInterrupthRK9RegistersRS_:
+
+// Saves the caller's registers; afterwards the stack holds es ds edi esi
+// ebx ebp, the return address, the first argument (+24), in (+28), out (+32),
+// and EBP addresses it.
+.macro EnterCall
     pushl %ebp
     pushl %ebx
     pushl %esi
     pushl %edi
     pushw %ds
     pushw %es
-    // Stack now: es ds edi esi ebx ebp, return address, number (+24),
-    // in (+28), out (+32).
     movl %esp, %ebp
-    movb 24(%ebp), %al
-    movb %al, %cs:interruptNumber
-    jmp 1f
-1:
-    pushl 32(%ebp)                  // `out`, needed after the INT
+.endm
 
+// Loads every register from `in`, keeping `out` on the stack.
+.macro LoadRegisters
+    pushl 32(%ebp)                  // `out`, needed after the call
     movl 28(%ebp), %esi
     movl 0(%esi), %eax
     movl 4(%esi), %ebx
@@ -38,12 +41,12 @@ _Z13CallInterrupthRK9RegistersRS_:
     movl 16(%esi), %esi
     popw %ds
     clc
-    .byte 0xCD                      // INT imm8
-interruptNumber:
-    .byte 0x00
+.endm
 
-    // Store the results through the stack: SS is the one segment register a
-    // service gives back unchanged.
+// Stores the registers as the service left them into `out` and returns.
+// The results go through the stack: SS is the one segment register a
+// service gives back unchanged.
+.macro StoreRegistersAndReturn
     pushfw
     pushw %es
     pushw %ds
@@ -72,5 +75,32 @@ interruptNumber:
     popl %ebx
     popl %ebp
     retl
+.endm
+
+    .globl _Z13CallInterrupthRK9RegistersRS_
+_Z13CallInterrupthRK9RegistersRS_:
+    EnterCall
+    movb 24(%ebp), %al
+    movb %al, %cs:interruptNumber
+    jmp 1f
+1:
+    LoadRegisters
+    .byte 0xCD                      // INT imm8
+interruptNumber:
+    .byte 0x00
+    StoreRegistersAndReturn
+
+    .globl _Z16CallFarProcedure10FarPointerRK9RegistersRS0_
+_Z16CallFarProcedure10FarPointerRK9RegistersRS0_:
+    EnterCall
+    movl 24(%ebp), %eax             // offset, then segment
+    movl %eax, %cs:farTarget
+    jmp 1f
+1:
+    LoadRegisters
+    .byte 0x9A                      // CALL FAR ptr16:16
+farTarget:
+    .long 0
+    StoreRegistersAndReturn
 
     .section .note.GNU-stack, "", @progbits

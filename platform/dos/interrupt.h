@@ -22,6 +22,9 @@ enum : uint16_t { FlagCarry = 0x0001, FlagZero = 0x0040 };
 // writes the interrupt number into its own code: it must not be called from
 // an interrupt handler that may have interrupted it.
 void CallInterrupt(uint8_t number, const Registers& in, Registers& out);
+// The same for a far call to a procedure that ends with a 16-bit RETF (the
+// XMS driver's entry point, the VESA window function). Not reentrant either.
+void CallFarProcedure(FarPointer entry, const Registers& in, Registers& out);
 
 // Every general register zero, DS = ES = the program's data segment: the
 // state most services start from, since their near pointers are offsets there.

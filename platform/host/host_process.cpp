@@ -31,6 +31,8 @@ void HostResetForTest() {
     HostResetScreen();
     HostResetDisk();
     HostResetDirectorySearches();
+    HostResetVideo();
+    HostResetSpeaker();
     HostOverrideCurrentDirectory("");
     HostSetTerminalEcho(false);
 }

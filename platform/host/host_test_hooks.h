@@ -39,9 +39,26 @@ void HostSetDiskQuota(uint64_t bytes);
 // (as DOS reports it: no drive, no leading backslash); empty = the real one.
 void HostOverrideCurrentDirectory(const std::string& dosDirectory);
 
+// The video BIOS as the program left it. SetVideoMode blanks the cell
+// screen and resets the DAC and the border, as the BIOS does.
+struct HostVideoState {
+    uint8_t mode;
+    uint8_t cursorStart, cursorEnd;
+    uint8_t border;
+    bool refreshOn;
+    uint8_t dac[256][3];
+    uint32_t modeSets;  // SetVideoMode calls since the reset
+};
+const HostVideoState& HostVideo();
+// What the speaker was told since the reset, in order: "on <hertz>", "off",
+// "delay <milliseconds>".
+const std::vector<std::string>& HostSpeakerEvents();
+
 // Internal to the host platform.
 void HostCloseAllFiles();
 void HostFreeAllMemory();
 void HostResetScreen();
 void HostResetDisk();
 void HostResetDirectorySearches();
+void HostResetVideo();
+void HostResetSpeaker();

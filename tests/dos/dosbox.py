@@ -121,32 +121,43 @@ def check_dos_names(folder: str) -> None:
                 raise DosboxError(f"{os.path.join(root, name)} is not an upper-case 8.3 name")
 
 
-def write_config(path: str, folder: str, drive: str, autoexec: list[str]) -> None:
-    lines = [
-        "[sdl]",
-        "output=surface",
-        "[dosbox]",
-        "machine=svga_s3",
-        "memsize=16",
-        "[cpu]",
-        "core=dynamic",
-        "cycles=max",
-        "[mixer]",
-        "nosound=true",
-        "[speaker]",
-        "pcspeaker=false",
-        "[sblaster]",
-        "sbtype=none",
-        "[gus]",
-        "gus=false",
-        "[midi]",
-        "mpu401=none",
-        "[dos]",
-        "keyboardlayout=none",
-        "[autoexec]",
-        f'mount {drive} "{folder}"',
-        f"{drive}:",
-    ]
+# The machine every run starts from; a run can override any key of any
+# section (for example {"dos": {"ems": "false"}} or {"dosbox": {"machine":
+# "vgaonly"}}).
+BASE_CONFIG = {
+    "sdl": {"output": "surface"},
+    "dosbox": {"machine": "svga_s3", "memsize": "16"},
+    "cpu": {"core": "dynamic", "cycles": "max"},
+    "mixer": {"nosound": "true"},
+    "speaker": {"pcspeaker": "false"},
+    "sblaster": {"sbtype": "none"},
+    "gus": {"gus": "false"},
+    "midi": {"mpu401": "none"},
+    "dos": {"keyboardlayout": "none"},
+}
+
+
+def write_config(
+    path: str,
+    folder: str,
+    drive: str,
+    autoexec: list[str],
+    config: dict[str, dict[str, str]] | None = None,
+    setup: list[str] | None = None,
+) -> None:
+    """A DOSBox configuration: BASE_CONFIG with `config` laid over it, then
+    an autoexec that mounts `folder` as `drive`, runs the `setup` lines (more
+    mounts, SET commands), changes to `drive` and runs `autoexec`."""
+    sections = {name: dict(keys) for name, keys in BASE_CONFIG.items()}
+    for name, keys in (config or {}).items():
+        sections.setdefault(name, {}).update(keys)
+    lines = []
+    for name, keys in sections.items():
+        lines.append(f"[{name}]")
+        lines += [f"{key}={value}" for key, value in keys.items()]
+    lines += ["[autoexec]", f'mount {drive} "{folder}"']
+    lines += setup or []
+    lines.append(f"{drive}:")
     lines += autoexec
     lines.append("exit")
     with open(path, "w", encoding="cp437") as conf:
@@ -159,10 +170,13 @@ def run_dos(
     dosrun: str,
     timeout: float = DEFAULT_TIMEOUT,
     drive: str = "C",
+    config: dict[str, dict[str, str]] | None = None,
+    setup: list[str] | None = None,
 ) -> list[Result]:
     """Runs the commands, in order, in one DOSBox session with `folder`
     mounted as `drive`, and returns one Result per command. `dosrun` is the
-    path of the built DOSRUN.EXE; it is copied into the folder."""
+    path of the built DOSRUN.EXE; it is copied into the folder. `config` and
+    `setup` are as write_config takes them."""
     commands = [Command(c) if isinstance(c, str) else c for c in commands]
     dosbox = dosbox_path()
     folder = os.path.abspath(folder)
@@ -185,7 +199,7 @@ def run_dos(
 
     with tempfile.TemporaryDirectory(prefix="dosbox-") as private:
         conf = os.path.join(private, "dosbox.conf")
-        write_config(conf, folder, drive, autoexec)
+        write_config(conf, folder, drive, autoexec, config, setup)
         environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=private)
         try:
             run = subprocess.run(

@@ -1,10 +1,13 @@
-// The interrupt call itself, interrupt vectors, the DOS version, port I/O
-// and the BIOS keyboard.
+// The interrupt call and the far call themselves, interrupt vectors, the DOS
+// version, port I/O, the video BIOS services, the delay and the BIOS
+// keyboard.
 #include "platform/dos/dos_system.h"
 #include "platform/dos/interrupt.h"
 #include "platform/dos/ports.h"
 #include "platform/dos/runtime.h"
 #include "platform/screen.h"
+#include "platform/speaker.h"
+#include "platform/video_bios.h"
 #include "tests/dos/tools/platest.h"
 #include "tests/dos/tools/verdicts.h"
 
@@ -17,6 +20,10 @@ enum : uint16_t {
     DacData = 0x3C9,
     CrtIndex = 0x3D4,
     CrtCursorLow = 0x0F,
+    SequencerIndex = 0x3C4,
+    SequencerClocking = 0x01,
+    BiosDataSegment = 0x0040,
+    BiosTickCount = 0x6C,
 };
 
 volatile uint16_t sentinel = 0xC0DE;
@@ -87,6 +94,83 @@ void CheckPorts() {
     PortWrite16(CrtIndex, static_cast<uint16_t>(cursorLow << 8 | CrtCursorLow));
 }
 
+void CheckFarCall() {
+    // The XMS driver's entry point (multiplex 4310h) answers function 00h
+    // with its version in AX and returns with RETF.
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4300;
+    CallInterrupt(0x2F, r, r);
+    if ((r.eax & 0xFF) != 0x80) {
+        Info("far-call", 0);  // no XMS driver to call
+        return;
+    }
+    InitRegisters(r);
+    r.eax = 0x4310;
+    CallInterrupt(0x2F, r, r);
+    FarPointer entry = MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+    Registers in, out;
+    InitRegisters(in);
+    in.ebp = 0x0BADF00D;
+    CallFarProcedure(entry, in, out);
+    ExpectTrue("far-call-version", (out.eax & 0xFFFF) >= 0x0200);
+    ExpectEqual("far-call-keeps-ds", sentinel, 0xC0DE);
+    ExpectEqual("far-call-passes-ebp", out.ebp, 0x0BADF00D);
+}
+
+void CheckVideoBios() {
+    // The DAC register set through the BIOS reads back through the ports.
+    uint8_t saved[3];
+    PortWrite8(DacReadIndex, 201);
+    for (uint8_t& c : saved) c = PortRead8(DacData);
+    SetDacRegister(201, 1, 22, 43);
+    PortWrite8(DacReadIndex, 201);
+    uint8_t back[3];
+    for (uint8_t& c : back) c = PortRead8(DacData);
+    ExpectTrue("video-dac-register", back[0] == 1 && back[1] == 22 && back[2] == 43);
+    SetDacRegister(201, saved[0], saved[1], saved[2]);
+
+    // Border colour: BIOS function 1008h reads the overscan register back.
+    SetBorderColour(4);
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x1008;
+    CallInterrupt(0x10, r, r);
+    ExpectEqual("video-border", (r.ebx >> 8) & 0xFF, 4);
+    SetBorderColour(0);
+
+    // Cursor shape: function 03h gives it back in CX.
+    SetCursorShape(5, 6);
+    InitRegisters(r);
+    r.eax = 0x0300;
+    CallInterrupt(0x10, r, r);
+    ExpectEqual("video-cursor-shape", r.ecx & 0xFFFF, 0x0506);
+    SetCursorShape(6, 7);
+
+    // Refresh off sets the sequencer's screen-off bit (bit 5 of register 1).
+    ScreenRefreshOff();
+    PortWrite8(SequencerIndex, SequencerClocking);
+    uint8_t clockingOff = PortRead8(SequencerIndex + 1);
+    ScreenRefreshOn();
+    PortWrite8(SequencerIndex, SequencerClocking);
+    uint8_t clockingOn = PortRead8(SequencerIndex + 1);
+    ExpectTrue("video-refresh-off", (clockingOff & 0x20) != 0);
+    ExpectTrue("video-refresh-on", (clockingOn & 0x20) == 0);
+    Info("video-mode", GetVideoMode());
+}
+
+void CheckDelay() {
+    // 120 ms cover at least two ticks of the BIOS clock's 54.9 ms.
+    FarPointer bios = MakeFarPointer(BiosDataSegment, 0);
+    uint16_t start = FarReadWord(bios, BiosTickCount);
+    DelayMilliseconds(120);
+    uint16_t ticks = static_cast<uint16_t>(FarReadWord(bios, BiosTickCount) - start);
+    ExpectTrue("delay-waits", ticks >= 2 && ticks <= 4);
+    SpeakerOn(200);
+    SpeakerOff();
+    ExpectEqual("speaker-gate-off", PortRead8(0x61) & 0x03, 0);
+}
+
 void StuffKey(uint16_t key) {
     Registers r;
     InitRegisters(r);
@@ -112,5 +196,8 @@ void CheckMachine() {
     CheckCallInterrupt();
     CheckVectorsAndVersion();
     CheckPorts();
+    CheckFarCall();
+    CheckVideoBios();
+    CheckDelay();
     CheckKeyboard();
 }
