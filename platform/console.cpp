@@ -8,7 +8,8 @@ struct ConsoleState {
     uint8_t left, top, right, bottom;  // window, 0-based screen cells, inclusive
     uint8_t column, row;               // cursor, 0-based screen cells
     uint8_t attribute;
-    uint8_t pendingScanCode;  // second half of an extended key
+    uint8_t pendingScanCode;  // second half of an extended key...
+    bool scanCodePending;     // ...kept apart, since a key of code 0000h has a second half 0
 };
 
 ConsoleState console;
@@ -22,6 +23,19 @@ void LineFeed() {
         ScreenScrollUp(console.left, console.top, console.right, console.bottom, console.attribute);
 }
 
+// The character's own cell, then one column on: past the right edge the
+// cursor wraps at once to the next line (scrolling at the bottom), so a line
+// that fills the window is followed by the next one without a line end.
+void PutGlyph(uint8_t character) {
+    ScreenPutCell(console.column, console.row, character, console.attribute);
+    if (console.column < console.right) {
+        ++console.column;
+    } else {
+        console.column = console.left;
+        LineFeed();
+    }
+}
+
 }  // namespace
 
 void ConsoleOpen() {
@@ -30,7 +44,7 @@ void ConsoleOpen() {
     console.top = 0;
     console.right = ScreenColumns - 1;
     console.bottom = ScreenRows - 1;
-    console.pendingScanCode = 0;
+    console.scanCodePending = false;
     ScreenGetCursor(console.column, console.row);
     if (console.column > console.right) console.column = console.right;
     if (console.row > console.bottom) console.row = console.bottom;
@@ -56,6 +70,18 @@ void ConsoleGotoXY(uint8_t column, uint8_t row) {
     if (console.left + column - 1 > console.right || console.top + row - 1 > console.bottom) return;
     console.column = console.left + column - 1;
     console.row = console.top + row - 1;
+    PlaceCursor();
+}
+
+void ConsoleSyncCursor() {
+    uint8_t column, row;
+    ScreenGetCursor(column, row);
+    if (column < console.left) column = console.left;
+    if (column > console.right) column = console.right;
+    if (row < console.top) row = console.top;
+    if (row > console.bottom) row = console.bottom;
+    console.column = column;
+    console.row = row;
     PlaceCursor();
 }
 
@@ -88,15 +114,15 @@ void ConsoleWriteChar(uint8_t character) {
     case 7:
         break;
     default:
-        ScreenPutCell(console.column, console.row, character, console.attribute);
-        if (console.column < console.right) {
-            ++console.column;
-        } else {
-            console.column = console.left;
-            LineFeed();
-        }
+        PutGlyph(character);
         break;
     }
+    PlaceCursor();
+}
+
+void ConsoleWriteGlyph(uint8_t character) {
+    ScreenEcho(character < 32 ? '.' : character);
+    PutGlyph(character);
     PlaceCursor();
 }
 
@@ -114,10 +140,9 @@ void ConsoleNewLine() {
 }
 
 uint8_t ConsoleReadKey() {
-    if (console.pendingScanCode != 0) {
-        uint8_t scan = console.pendingScanCode;
-        console.pendingScanCode = 0;
-        return scan;
+    if (console.scanCodePending) {
+        console.scanCodePending = false;
+        return console.pendingScanCode;
     }
     uint16_t key = ReadKeyboard();
     uint8_t character = static_cast<uint8_t>(key & 0xFF);
@@ -125,6 +150,7 @@ uint8_t ConsoleReadKey() {
         uint8_t scan = static_cast<uint8_t>(key >> 8);
         if (character == 0xE0 && scan == 0) return character;
         console.pendingScanCode = scan;
+        console.scanCodePending = true;
         return 0;
     }
     return character;

@@ -19,7 +19,8 @@ void ScreenGetCursor(uint8_t& column, uint8_t& row);
 // terminal, since nobody looks at the cell array there.
 void ScreenEcho(uint8_t character);
 
-// BIOS keyboard (interrupt 16h): waits for a key; low byte the character,
-// high byte the scan code (character 0 or E0h for extended keys).
+// BIOS keyboard (interrupt 16h, its extended functions 10h and 11h where the
+// BIOS has them): waits for a key; low byte the character, high byte the scan
+// code (character 0 or E0h for extended keys).
 uint16_t ReadKeyboard();
 bool KeyboardHasKey();

@@ -11,7 +11,9 @@ enum : uint16_t {
     MonochromeTextSegment = 0xB000,
     BiosDataSegment = 0x0040,
     BiosVideoMode = 0x49,
+    BiosKeyboardFlags3 = 0x96,
 };
+enum : uint8_t { EnhancedKeyboardInstalled = 0x10 };
 enum : uint8_t { MonochromeTextMode = 7 };
 
 FarPointer cells = {0, ColourTextSegment};
@@ -63,14 +65,22 @@ void ScreenGetCursor(uint8_t& column, uint8_t& row) {
 
 void ScreenEcho(uint8_t) {}
 
+// The extended functions (10h, 11h) deliver F11, F12 and the grey keys with
+// their E0h mark; the standard ones (00h, 01h) drop or fold them. A BIOS
+// without the extended functions says so in its keyboard flags.
+uint16_t KeyboardFunction(uint16_t standard) {
+    bool enhanced = (FarReadByte(MakeFarPointer(BiosDataSegment, 0), BiosKeyboardFlags3) & EnhancedKeyboardInstalled) != 0;
+    return enhanced ? static_cast<uint16_t>(standard | 0x1000) : standard;
+}
+
 uint16_t ReadKeyboard() {
-    Registers r = BiosRegisters(0x0000);
+    Registers r = BiosRegisters(KeyboardFunction(0x0000));
     CallInterrupt(0x16, r, r);
     return static_cast<uint16_t>(r.eax);
 }
 
 bool KeyboardHasKey() {
-    Registers r = BiosRegisters(0x0100);
+    Registers r = BiosRegisters(KeyboardFunction(0x0100));
     CallInterrupt(0x16, r, r);
     return (r.flags & FlagZero) == 0;  // ZF clear: a key is waiting
 }

@@ -1,0 +1,5 @@
+#include "install/key_input.h"
+
+#include "platform/console.h"
+
+uint8_t WaitForKey() { return ConsoleReadKey(); }
