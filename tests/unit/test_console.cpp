@@ -83,4 +83,15 @@ TEST_F(Console, ExtendedKeysComeAsTwoCodes) {
     EXPECT_EQ(ConsoleReadKey(), 27);
 }
 
+// Ctrl+Break leaves the key 0000h: its second code 0 is still a pending
+// code, so the key after it is not taken for that second half.
+TEST_F(Console, KeyZeroIsTwoCodesToo) {
+    HostQueueKeys({0x0000, 0x1E61, 0x00E0});  // Ctrl+Break, a, Alt+224 on the keypad
+    EXPECT_EQ(ConsoleReadKey(), 0);
+    EXPECT_EQ(ConsoleReadKey(), 0);
+    EXPECT_EQ(HostKeysRead(), 1u);
+    EXPECT_EQ(ConsoleReadKey(), 'a');
+    EXPECT_EQ(ConsoleReadKey(), 0xE0);
+}
+
 }  // namespace
