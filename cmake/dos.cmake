@@ -15,6 +15,11 @@ set(DOS_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_program_exec.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_video.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_speaker.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/dos_environment.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/critical_error_guard.S
+  ${CMAKE_SOURCE_DIR}/platform/dos/dos_critical_error.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/dos_process_services.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/dos_memory_chain.cpp
 )
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)

@@ -3,6 +3,7 @@
 // (18: no more files).
 #pragma once
 #include <stdint.h>
+#include "platform/far_memory.h"
 #include "platform/files.h"  // the attribute bits
 
 enum : uint16_t { DosErrorNoMoreFiles = 18 };
@@ -31,3 +32,8 @@ uint8_t GetCurrentDrive();
 uint16_t GetCurrentDirectory(uint8_t drive, char* path);
 uint16_t ChangeDirectory(const char* path);
 uint16_t MakeDirectory(const char* path);
+
+// The disk transfer area (DOS 2Fh, 1Ah): FindFirst and FindNext move it to
+// their record; code that must leave it as it found it saves it first.
+FarPointer GetDiskTransferArea();
+void SetDiskTransferArea(FarPointer area);

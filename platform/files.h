@@ -47,3 +47,5 @@ uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t&
 uint16_t GetFileDateTime(FileHandle handle, uint16_t& date, uint16_t& time);
 uint16_t SetFileDateTime(FileHandle handle, uint16_t date, uint16_t time);
 uint16_t DeleteFile(const char* path);
+// The attribute byte of a file or directory (DOS 4300h).
+uint16_t GetFileAttributes(const char* path, uint8_t& attributes);

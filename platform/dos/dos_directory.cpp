@@ -65,3 +65,20 @@ uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
 
 uint16_t ChangeDirectory(const char* path) { return CallWithPath(0x3B00, path); }
 uint16_t MakeDirectory(const char* path) { return CallWithPath(0x3900, path); }
+
+FarPointer GetDiskTransferArea() {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x2F00;
+    CallDos(r);
+    return MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+}
+
+void SetDiskTransferArea(FarPointer area) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x1A00;
+    r.ds = area.segment;
+    r.edx = area.offset;
+    CallDos(r);
+}

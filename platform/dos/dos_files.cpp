@@ -97,3 +97,13 @@ uint16_t DeleteFile(const char* path) {
     uint16_t unused;
     return CallWithPath(0x4100, path, 0, unused);
 }
+
+uint16_t GetFileAttributes(const char* path, uint8_t& attributes) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4300;
+    r.edx = NearOffset(path);
+    uint16_t error = CallDos(r);
+    if (error == 0) attributes = static_cast<uint8_t>(r.ecx);
+    return error;
+}

@@ -118,7 +118,7 @@ uint16_t FindNext(FindResult& result) {
 uint8_t GetCurrentDrive() { return 2; }  // every host path lives on drive C
 
 uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
-    (void)drive;
+    if (HostDriveNotReady(drive)) return 15;  // invalid drive, after the critical error
     std::string current;
     if (directoryOverridden) {
         current = overriddenDirectory;
@@ -143,3 +143,10 @@ uint16_t MakeDirectory(const char* path) {
     std::string host = HostPathFromDos(path);
     return mkdir(host.c_str(), 0777) == 0 ? 0 : 5;
 }
+
+namespace {
+FarPointer transferArea = nullptr;
+}
+
+FarPointer GetDiskTransferArea() { return transferArea; }
+void SetDiskTransferArea(FarPointer area) { transferArea = area; }

@@ -187,3 +187,12 @@ uint16_t DeleteFile(const char* path) {
     if (stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 5;
     return unlink(hostPath.c_str()) == 0 ? 0 : DosErrorFromErrno(errno, hostPath);
 }
+
+uint16_t GetFileAttributes(const char* path, uint8_t& attributes) {
+    std::string hostPath = HostPathFromDos(path);
+    struct stat info;
+    if (stat(hostPath.c_str(), &info) != 0) return DosErrorFromErrno(errno, hostPath);
+    attributes = S_ISDIR(info.st_mode) ? AttributeDirectory : AttributeArchive;
+    if (!(info.st_mode & S_IWUSR)) attributes |= AttributeReadOnly;
+    return 0;
+}

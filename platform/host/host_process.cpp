@@ -33,6 +33,7 @@ void HostResetForTest() {
     HostResetDirectorySearches();
     HostResetVideo();
     HostResetSpeaker();
+    HostResetLaunch();
     HostOverrideCurrentDirectory("");
     HostSetTerminalEcho(false);
 }

@@ -3,6 +3,7 @@
 // disk limit or process exit.
 #pragma once
 #include <stdint.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,35 @@ const HostVideoState& HostVideo();
 // "delay <milliseconds>".
 const std::vector<std::string>& HostSpeakerEvents();
 
+// The program's environment block: "NAME=value" strings in this order.
+// Empty after a reset.
+void HostSetEnvironment(const std::vector<std::string>& strings);
+
+// What a child started through ExecuteProgram gets on the host: the texts of
+// the launcher's redirection slots as they stand (a file name, ">" and a
+// name for appending, empty when the stream is not redirected).
+struct HostRedirections {
+    std::string input, output, error;
+};
+// A scripted child: gets the program path and command tail as DOS would,
+// returns 0 or the DOS error of the load and sets the return code (high byte
+// how it ended, low byte its exit code). With no runner installed (after a
+// reset) every load fails with DOS error 2.
+typedef std::function<uint16_t(const std::string& dosPath, const std::string& commandTail,
+                               const HostRedirections& redirections, uint16_t& returnCode)>
+    HostProgramRunner;
+void HostSetProgramRunner(HostProgramRunner runner);
+// ExecuteProgram with the redirections the child is to see: what the
+// launcher's host build calls.
+uint16_t HostExecuteProgram(const char* path, const char* arguments, const HostRedirections& redirections,
+                            uint16_t& returnCode);
+// Drive (1 = A) that acts as not ready: reading its current directory fails
+// and counts as a critical error while a guard is in force. 0 = none.
+void HostSetNotReadyDrive(uint8_t drive);
+bool HostDriveNotReady(uint8_t drive);  // notes the critical error
+
 // Internal to the host platform.
+void HostResetLaunch();
 void HostCloseAllFiles();
 void HostFreeAllMemory();
 void HostResetScreen();

@@ -1,0 +1,24 @@
+// The program launcher: runs one child program for the installer and tells
+// how it went. The installer calls nothing else of it.
+//
+// RunProgram finds the command interpreter (COMSPEC, else COMMAND.COM),
+// resolves the program in the current directory and along PATH (".COM",
+// ".EXE", ".BAT"), runs batch files and an empty program name through the
+// interpreter, takes "<", ">", ">>", ">&" and ">&>" redirections out of the
+// argument text and carries them out itself, and on DOS moves all but 88
+// paragraphs of the program's memory to EMS, XMS or a swap file while the
+// child runs. It writes nothing on the screen and changes neither string.
+//
+// The result: high byte the stage, low byte the detail (run_results.h has
+// every code); 0 means the child ran and ended with exit code 0.
+#pragma once
+#include <stdint.h>
+
+#include "common/counted_string.h"
+
+uint16_t RunProgram(const CountedString& program, const CountedString& arguments,
+                    uint16_t swapOptions, uint16_t neededParagraphs);
+// The value of an environment variable of the program's own environment
+// (the name is upper-cased, at most 31 characters of it count); empty when
+// there is none.
+CountedString GetEnvValue(const CountedString& name);
