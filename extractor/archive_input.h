@@ -25,15 +25,27 @@ void SkipArchiveBytes(uint32_t count);
 void CloseArchive();
 
 // Every byte of the archive passes through these two: inline, with the
-// block read out of line.
+// block read out of line. Once the archive has ended nothing is read again:
+// every further byte is 0xFFFF at no cost.
 inline uint16_t ReadArchiveByte() {  // 0xFFFF past the end of the archive
-    if (archiveInput.inPos > archiveInput.inCount) FillInputBuffer();
     if (archiveInput.inputEnded) return 0xFFFF;
+    if (archiveInput.inPos > archiveInput.inCount) {
+        FillInputBuffer();
+        if (archiveInput.inputEnded) return 0xFFFF;
+    }
     return FarReadByte(archiveInput.buffer, archiveInput.inPos++ - 1);
 }
 
-inline uint16_t ReadCompressedByte() {  // 0xFFFF once the member's bytes are spent
+// 0xFFFF once the member's bytes are spent. A member ends where the archive
+// ends, whatever its header claims: the budget drops to 0 there, so a
+// header that claims gigabytes in a short archive writes only what is there.
+inline uint16_t ReadCompressedByte() {
     if (archiveInput.compressedLeft == 0) return 0xFFFF;
+    uint16_t byte = ReadArchiveByte();
+    if (byte == 0xFFFF) {
+        archiveInput.compressedLeft = 0;
+        return 0xFFFF;
+    }
     --archiveInput.compressedLeft;
-    return ReadArchiveByte();
+    return byte;
 }

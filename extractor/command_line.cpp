@@ -29,9 +29,25 @@ bool NamesDirectory(const CountedString& argument) {
     return (found.attributes & AttributeDirectory) != 0;
 }
 
+// ".", "..", "\", "X:" and "X:\" name directories whether or not a search
+// reports an entry for them: a DOS root has no "." entry, so "GORAX A.PAK ."
+// at A:\ would otherwise take "." as a pattern and extract nothing. Judged
+// after the final backslash is gone ("\" is empty then, "X:\" is "X:").
+bool IsDirectoryWord(const CountedString& argument) {
+    if (argument.length == 0) return true;
+    if (EqualText(argument, ".") || EqualText(argument, "..")) return true;
+    char drive = UpperCaseChar(CharAt(argument, 1));
+    return argument.length == 2 && CharAt(argument, 2) == ':' && drive >= 'A' && drive <= 'Z';
+}
+
 void TakeArgument(CountedString& argument) {
-    if (LastChar(argument) == '\\') Truncate(argument, argument.length - 1);
-    if (NamesDirectory(argument)) {
+    bool hadBackslash = LastChar(argument) == '\\';
+    if (hadBackslash) Truncate(argument, argument.length - 1);
+    if (IsDirectoryWord(argument)) {
+        // "X:" is the current directory of drive X, "X:\" its root.
+        extractorOptions.targetDir = argument;
+        if (argument.length == 0 || hadBackslash || LastChar(argument) != ':') AppendChar(extractorOptions.targetDir, '\\');
+    } else if (NamesDirectory(argument)) {
         extractorOptions.targetDir = argument;
         if (LastChar(extractorOptions.targetDir) != '\\') AppendChar(extractorOptions.targetDir, '\\');
     } else if (extractorOptions.patternCount < MaxPatterns) {

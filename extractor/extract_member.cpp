@@ -1,12 +1,14 @@
 #include "extractor/extract_member.h"
 
+#include "common/member_name.h"
+
 #include "extractor/archive_input.h"
 #include "extractor/bit_reader.h"
 #include "extractor/command_line.h"
 #include "extractor/io_report.h"
 #include "extractor/member_header.h"
-#include "extractor/member_name_safety.h"
 #include "extractor/member_output.h"
+#include "extractor/output_path_check.h"
 #include "extractor/unreduce.h"
 #include "extractor/unshrink.h"
 #include "extractor/wildcard.h"
@@ -14,6 +16,12 @@
 namespace {
 
 enum : uint16_t { MethodStored = 0, MethodShrunk = 1, MethodReducedFirst = 2, MethodReducedLast = 5 };
+enum : uint16_t { FlagEncrypted = 0x0001 };
+
+bool IsReduced(uint16_t method) { return method >= MethodReducedFirst && method <= MethodReducedLast; }
+
+const char RefusedOutsideText[] = "Refusing to write outside the target directory: ";
+const char RefusedDeviceText[] = "Refusing to write to a device: ";
 
 void WriteSkippingLine() {
     WriteText("Skipping ");
@@ -21,12 +29,18 @@ void WriteSkippingLine() {
     WriteLine(" ...");
 }
 
-// The member's data is passed over; the register is set so that the CRC
-// verdict after it agrees with the stored value and draws no warning.
+// The member's data is passed over; nothing is written for it.
 void SkipMemberData() {
     WriteSkippingLine();
     SkipArchiveBytes(memberHeader.compressedSize);
-    memberOutput.runningCrc = ~memberHeader.crc32;
+}
+
+// A member that is not written: its reason, then the "Skipping" line.
+void RefuseMember(const char* reason) {
+    WriteText(reason);
+    WriteString(memberHeader.memberName);
+    WriteEmptyLine();
+    SkipMemberData();
 }
 
 void OutputPath(CountedString& path) {
@@ -34,8 +48,13 @@ void OutputPath(CountedString& path) {
     Append(path, memberHeader.memberName);
 }
 
+// Stops where the archive ends, whatever the header claims.
 void CopyStoredMember() {
-    while (archiveInput.compressedLeft > 0) WriteOutputByte(static_cast<uint8_t>(ReadCompressedByte()));
+    while (archiveInput.compressedLeft > 0) {
+        uint16_t byte = ReadCompressedByte();
+        if (byte == 0xFFFF) break;
+        WriteOutputByte(static_cast<uint8_t>(byte));
+    }
 }
 
 void WarnAboutCrc() {
@@ -81,28 +100,59 @@ void ProcessArchive() {
     CloseArchive();
 }
 
+// Everything that can stop a member is decided before its file is created,
+// so that a member that cannot be written leaves an existing file of that
+// name alone: the name, the method, the encryption flag, the memory for the
+// decoder's tables. The tables are released before the next member.
 void ExtractSelectedMember() {
-    if (!NameStaysInTarget(memberHeader.memberName)) {
-        WriteText("Refusing to write outside the target directory: ");
+    MemberNameVerdict verdict = JudgeMemberName(memberHeader.memberName.text, memberHeader.memberName.length);
+    if (verdict == MemberNameLeavesTarget) return RefuseMember(RefusedOutsideText);
+    if (verdict == MemberNameIsDevice) return RefuseMember(RefusedDeviceText);
+
+    uint16_t method = memberHeader.method;
+    if (method != MethodStored && method != MethodShrunk && !IsReduced(method))
+        return RefuseMember("Unknown compression method used on ");
+    if (memberHeader.flags & FlagEncrypted) {
         WriteString(memberHeader.memberName);
-        WriteEmptyLine();
-        WriteSkippingLine();
-        SkipArchiveBytes(memberHeader.compressedSize);
-        return;
+        WriteLine(" is encrypted");
+        return SkipMemberData();
     }
+
     CountedString path;
     OutputPath(path);
+    if (!OutputPathInTarget(path)) return RefuseMember(RefusedOutsideText);
+
+    if (method == MethodShrunk && !AllocateUnshrinkTables()) {
+        FreeUnshrinkTables();
+        WriteLine("Not enough memory available to unshrink!");
+        return SkipMemberData();
+    }
+    if (IsReduced(method) && !AllocateUnreduceTables()) {
+        FreeUnreduceTables();
+        WriteLine("Not enough memory available to unreduce!");
+        return SkipMemberData();
+    }
+
     if (CreateOutputFile(path)) {
-        ExtractMember();
-        CloseOutputFile(memberHeader.modDate, memberHeader.modTime);
+        if (OutputIsDevice()) {
+            // A driver's device under a name no list can know: nothing goes to it.
+            RefuseMember(RefusedDeviceText);
+        } else {
+            ExtractMember();
+            CloseOutputFile(memberHeader.modDate, memberHeader.modTime);
+        }
     } else {
         WriteText("Could not open output file ");
         WriteString(path);
         WriteLine("!  Skipping to next file ...");
         SkipArchiveBytes(memberHeader.compressedSize);
     }
+    if (method == MethodShrunk) FreeUnshrinkTables();
+    if (IsReduced(method)) FreeUnreduceTables();
 }
 
+// Decodes into the open output file with the decoder's tables in place, and
+// checks the CRC-32.
 void ExtractMember() {
     memberOutput.runningCrc = 0xFFFFFFFFu;
     archiveInput.compressedLeft = memberHeader.compressedSize;
@@ -110,30 +160,12 @@ void ExtractMember() {
     memberOutput.memberBytesOut = 0;
 
     uint16_t method = memberHeader.method;
-    if (method == MethodStored) {
+    if (method == MethodStored)
         CopyStoredMember();
-    } else if (method == MethodShrunk) {
-        if (AllocateUnshrinkTables()) {
-            Unshrink();
-        } else {
-            WriteLine("Not enough memory available to unshrink!");
-            SkipMemberData();
-        }
-        FreeUnshrinkTables();
-    } else if (method >= MethodReducedFirst && method <= MethodReducedLast) {
-        if (AllocateUnreduceTables()) {
-            Unreduce(static_cast<uint8_t>(method - 1));
-        } else {
-            WriteLine("Not enough memory available to unreduce!");
-            SkipMemberData();
-        }
-        FreeUnreduceTables();
-    } else {
-        WriteText("Unknown compression method used on ");
-        WriteString(memberHeader.memberName);
-        WriteEmptyLine();
-        SkipMemberData();
-    }
+    else if (method == MethodShrunk)
+        Unshrink();
+    else
+        Unreduce(static_cast<uint8_t>(method - 1));
 
     memberOutput.runningCrc = ~memberOutput.runningCrc;
     if (memberOutput.runningCrc != memberHeader.crc32) WarnAboutCrc();

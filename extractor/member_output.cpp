@@ -30,3 +30,12 @@ void CloseOutputFile(uint16_t modDate, uint16_t modTime) {
     ioResult = CloseFile(memberOutput.handle);
     ReportIOResult();
 }
+
+bool OutputIsDevice() {
+    uint16_t information = 0;
+    if (GetDeviceInformation(memberOutput.handle, information) != 0) return false;
+    if (!(information & DeviceInfoCharacterDevice)) return false;
+    ioResult = CloseFile(memberOutput.handle);
+    ReportIOResult();
+    return true;
+}

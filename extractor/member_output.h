@@ -21,6 +21,10 @@ extern MemberOutput memberOutput;
 bool CreateOutputFile(const CountedString& path);
 void FlushOutput();
 void CloseOutputFile(uint16_t modDate, uint16_t modTime);
+// True when the handle just created is a character device (CON, AUX, a
+// driver's device): DOS opens those for any name that is theirs. The handle
+// is closed then, with nothing written to it.
+bool OutputIsDevice();
 
 inline void WriteOutputByte(uint8_t byte) {
     memberOutput.runningCrc = UpdateCrc32(byte, memberOutput.runningCrc);

@@ -107,9 +107,9 @@ void ProcessReducedByte(uint8_t byte) {
     }
 }
 
-// Data the format's encoder never writes: stop decoding and move past the
-// member's remaining data, so the next header is read where it lies. What was
-// written stays, and the CRC check reports the damage.
+// Stops decoding and moves past the member's remaining data, so the next
+// header is read where it lies. What was written stays, and the CRC check
+// reports any damage (data the format's encoder never writes).
 void AbandonMember() {
     SkipArchiveBytes(archiveInput.compressedLeft);
     archiveInput.compressedLeft = 0;
@@ -140,23 +140,30 @@ void Unreduce(uint8_t factor) {
     uint8_t previous = 0;
     // The size is tested before each step as well as after it, so that a
     // member of size 0 decodes nothing instead of running on for ever.
+    // Compressed data that ends before the size is reached ends the member
+    // there: a few bytes that claim gigabytes write only what they hold,
+    // and the CRC check tells what is missing.
     while (!OutputComplete()) {
         uint16_t next;
         uint16_t count = FollowerCountOf(previous);
-        if (count == 0 || ReadBits(1) != 0) {
-            next = ReadBits(8);  // 0xFFFF past the end: the literal 0xFF
+        uint16_t literal = count == 0 ? 1 : ReadBits(1);
+        if (literal == NoMoreBits) return;
+        if (literal != 0) {
+            next = ReadBits(8);
         } else {
             uint16_t index = ReadBits(FollowerIndexBits(count));
-            if (index == NoMoreBits) {
-                next = NoMoreBits;  // the data ended inside the index
-            } else if (index >= count) {
+            if (index == NoMoreBits) return;
+            if (index >= count) {
                 AbandonMember();
                 return;
-            } else {
-                next = FollowerOf(previous, index);
             }
+            next = FollowerOf(previous, index);
         }
+        if (next == NoMoreBits) return;
         previous = static_cast<uint8_t>(next);
         ProcessReducedByte(previous);
     }
+    // The size is reached; compressed bytes the encoder left behind it are
+    // passed over, so the next header is read where it lies.
+    AbandonMember();
 }

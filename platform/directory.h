@@ -37,3 +37,14 @@ uint16_t MakeDirectory(const char* path);
 // their record; code that must leave it as it found it saves it first.
 FarPointer GetDiskTransferArea();
 void SetDiskTransferArea(FarPointer area);
+
+// The path as the system itself resolves it (function 60h): drive, every
+// directory from the root, "." and ".." taken out, blanks dropped, letters in
+// upper case. `trueName` must hold TrueNameSize bytes (DOS writes at most
+// 128; host paths can be longer).
+#ifdef TARGET_DOS
+enum : uint16_t { TrueNameSize = 128 };
+#else
+enum : uint16_t { TrueNameSize = 4096 };
+#endif
+uint16_t GetTrueName(const char* path, char* trueName);

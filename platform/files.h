@@ -49,3 +49,8 @@ uint16_t SetFileDateTime(FileHandle handle, uint16_t date, uint16_t time);
 uint16_t DeleteFile(const char* path);
 // The attribute byte of a file or directory (DOS 4300h).
 uint16_t GetFileAttributes(const char* path, uint8_t& attributes);
+
+// Device information word of an open handle (IOCTL function 4400h); a handle
+// on a character device (CON, NUL, a driver's device) has bit 7 set.
+enum : uint16_t { DeviceInfoCharacterDevice = 0x0080 };
+uint16_t GetDeviceInformation(FileHandle handle, uint16_t& information);

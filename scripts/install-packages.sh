@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests, the demo and the
 # benchmarks need, asking apt only for what is missing.
 set -euo pipefail
-wanted=(cmake g++ make python3 dosbox googletest libgtest-dev clang libclang-rt-14-dev unzip "$@")
+wanted=(cmake g++ make python3 dosbox dosfstools mtools googletest libgtest-dev clang libclang-rt-14-dev unzip "$@")
 missing=()
 for package in "${wanted[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

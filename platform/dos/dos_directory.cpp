@@ -82,3 +82,12 @@ void SetDiskTransferArea(FarPointer area) {
     r.edx = area.offset;
     CallDos(r);
 }
+
+uint16_t GetTrueName(const char* path, char* trueName) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x6000;
+    r.esi = NearOffset(path);
+    r.edi = NearOffset(trueName);
+    return CallDos(r);
+}

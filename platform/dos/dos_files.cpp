@@ -107,3 +107,13 @@ uint16_t GetFileAttributes(const char* path, uint8_t& attributes) {
     if (error == 0) attributes = static_cast<uint8_t>(r.ecx);
     return error;
 }
+
+uint16_t GetDeviceInformation(FileHandle handle, uint16_t& information) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4400;
+    r.ebx = handle;
+    uint16_t error = CallDos(r);
+    if (error == 0) information = static_cast<uint16_t>(r.edx);
+    return error;
+}

@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <fnmatch.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -150,3 +152,30 @@ FarPointer transferArea = nullptr;
 
 FarPointer GetDiskTransferArea() { return transferArea; }
 void SetDiskTransferArea(FarPointer area) { transferArea = area; }
+
+// The host has no canonicaliser of DOS names; the directory part is
+// resolved by the host (symbolic links followed, as the file would be
+// reached), the last component kept as it is, and the result given the DOS
+// form "C:\DIR\NAME".
+uint16_t GetTrueName(const char* path, char* trueName) {
+    std::string host = HostPathFromDos(path);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    std::string directory = host, last;
+    size_t slash = host.find_last_of('/');
+    std::string tail = slash == std::string::npos ? host : host.substr(slash + 1);
+    if (tail != "." && tail != "..") {
+        directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+        last = tail;
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(directory.c_str(), resolved)) return 3;
+    std::string result = std::string("C:") + resolved;
+    if (!last.empty()) {
+        if (result.back() != '/') result += '/';
+        result += last;
+    }
+    std::replace(result.begin(), result.end(), '/', '\\');
+    if (result.size() >= TrueNameSize) return 3;
+    memcpy(trueName, result.c_str(), result.size() + 1);
+    return 0;
+}

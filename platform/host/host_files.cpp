@@ -196,3 +196,14 @@ uint16_t GetFileAttributes(const char* path, uint8_t& attributes) {
     if (!(info.st_mode & S_IWUSR)) attributes |= AttributeReadOnly;
     return 0;
 }
+
+// Terminals, pipes, sockets and device nodes answer as DOS character devices.
+uint16_t GetDeviceInformation(FileHandle handle, uint16_t& information) {
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0) return 5;
+    bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    information = device ? DeviceInfoCharacterDevice : 2;  // 2: a file on drive C
+    return 0;
+}

@@ -40,7 +40,8 @@ class Command:
     extension, as DOS is to load it (relative to `directory`, a DOS path on
     the mounted drive such as "\\SUB", default the root). With
     `capture_stdout` its standard output goes to a file and comes back in
-    Result.stdout instead of onto the screen."""
+    Result.stdout instead of onto the screen. A `directory` with a drive
+    ("A:\\") runs the command with that drive current."""
 
     line: str
     directory: str = "\\"
@@ -189,13 +190,21 @@ def run_dos(
 
     autoexec = []
     for n, command in enumerate(commands, start=1):
-        autoexec.append(f"cd {command.directory}")
+        # A directory on another drive ("A:\\", an image mounted in `setup`)
+        # makes that drive the current one for the command.
+        directory, other_drive = command.directory, None
+        if len(directory) >= 2 and directory[1] == ":":
+            other_drive, directory = directory[:2], directory[2:] or "\\"
+            autoexec.append(other_drive)
+        autoexec.append(f"cd {directory}")
         line = f"{drive}:\\DOSRUN.EXE {drive}:\\R{n}.TXT {command.line}"
         if command.capture_stdout:
             line += f" > {drive}:\\O{n}.TXT"
         if len(line) > 126:
             raise DosboxError(f"command line longer than DOS takes: {line!r}")
         autoexec.append(line)
+        if other_drive:
+            autoexec.append(f"{drive}:")
 
     with tempfile.TemporaryDirectory(prefix="dosbox-") as private:
         conf = os.path.join(private, "dosbox.conf")

@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 import dosbox
+import fat_image
 from stored_archive import CENTRAL_HEADER, stored_archive, stored_member
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -52,14 +53,13 @@ class FixtureArchiveTest(unittest.TestCase):
             directory, result = self.runs[archive]
             with self.subTest(archive):
                 self.assertEqual(result.exit_code, 0)
+                # A member of a method GORAX does not decode gets no file.
                 written = sorted(os.listdir(directory))
-                self.assertEqual(written, sorted(m.name.upper() for m in members))
+                self.assertEqual(written, sorted(m.name.upper() for m in members if m.decoded))
                 for member in members:
-                    path = os.path.join(directory, member.name.upper())
                     if member.decoded:
+                        path = os.path.join(directory, member.name.upper())
                         self.assertEqual(sha256_of(path), member.sha256, member.name)
-                    else:
-                        self.assertEqual(os.path.getsize(path), 0, member.name)
 
     def test_screen_shows_only_the_unknown_methods(self):
         # No CRC warning anywhere; each imploded member gets exactly its two
@@ -93,6 +93,14 @@ ESCAPING_NAMES = [
     b"C:EVIL4.TXT",             # the current directory of drive C:
     b"SUB\\..\\..\\EVIL5.TXT",  # down, then up past the target
     b".../EVIL6.TXT",           # two levels up on some DOS versions
+    # DOS drops blanks when it stores a name: each of these components is
+    # ".." (or "...") on the disk, and " " nothing at all.
+    b".. /EVIL7.TXT",
+    b" ../EVIL8.TXT",
+    b". ./EVIL9.TXT",
+    b". . ./EVIL10.TXT",
+    b"SUB/ . . /.. /EVIL11.TXT",
+    b" /EVIL12.TXT",
 ]
 GOOD_MEMBERS = [(b"SUB/OK.TXT", b"inside\r\n"), (b"PLAIN.TXT", b"plain\r\n")]
 
@@ -187,6 +195,129 @@ class FailureMessageTest(unittest.TestCase):
         self.assertEqual(self.read("M3", "P.TXT"), b"pak")
 
 
+DEVICE_LINE = "Refusing to write to a device: "
+
+
+class DeviceNameTest(unittest.TestCase):
+    """Members named after DOS devices are never opened as devices: the
+    names every DOS has are refused by name (AUX would end the run, CON put
+    the bytes on the screen), and a driver's device (DOSBox's expanded
+    memory driver, EMMXXXX0) by what DOS says of the handle. The member
+    after each follows."""
+
+    NAMES = [b"CON", b"con.txt", b"SUB/AUX.DAT", b"PRN", b"NUL.X", b"COM1", b"LPT1.PRN", b"CLOCK$",
+             b"CON .TXT", b"EMMXXXX0"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="gorax-devices-")
+        folder = cls.work.name
+        shutil.copy(dosbox.program("GORAX.EXE"), folder)
+        os.makedirs(os.path.join(folder, "OUT", "SUB"))
+        members = []
+        for n, name in enumerate(cls.NAMES):
+            members += [(name, b"\x1b[2J\x1b[5mGARBAGE\r\n"), (f"OK{n}.TXT".encode(), b"ok")]
+        with open(os.path.join(folder, "DEV.ZIP"), "wb") as archive:
+            archive.write(stored_archive(members))
+        [cls.result] = dosbox.run_dos(folder, ["GORAX.EXE DEV.ZIP OUT"], dosbox.program("DOSRUN.EXE"), timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_each_device_is_refused_and_the_next_member_follows(self):
+        expected = []
+        for name in self.NAMES:
+            expected += [DEVICE_LINE + name.decode(), f"Skipping {name.decode()} ..."]
+        self.assertEqual(self.result.lines(), expected)
+        self.assertEqual(self.result.exit_code, 0)
+        written = sorted(os.listdir(os.path.join(self.work.name, "OUT")))
+        self.assertEqual(written, sorted([f"OK{n}.TXT" for n in range(len(self.NAMES))] + ["SUB"]))
+
+
+class RootDirectoryTest(unittest.TestCase):
+    """GORAX ARCHIVE . at the root of a real DOS disk, as the installer runs
+    it from a floppy: a FAT image, whose root has no "." entry (a mounted
+    folder lists one and would hide the fault). "." is the target there, and
+    so are "\\" and "A:\\"; the true-name check passes names inside."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="gorax-root-")
+        folder = cls.work.name
+        cls.image = os.path.join(folder, "FLOPPY.IMG")
+        # One archive per command, so that each command's members are known.
+        files = {"GORAX.EXE": open(dosbox.program("GORAX.EXE"), "rb").read()}
+        for n in (1, 2, 3):
+            files[f"INSTALL{n}.DAT"] = stored_archive([(f"R{n}.TXT".encode(), b"root"),
+                                                      (f"SUB/IN{n}.TXT".encode(), b"inside")])
+        for directory in ("SUB", "D2", "D3", "D2\\SUB", "D3\\SUB"):
+            files[directory + "\\KEEP"] = b""
+        fat_image.make_floppy(cls.image, files)
+        commands = [dosbox.Command("GORAX.EXE INSTALL1.DAT .", "A:\\"),
+                    dosbox.Command("A:\\GORAX.EXE A:\\INSTALL2.DAT \\", "A:\\D2"),
+                    dosbox.Command("A:\\GORAX.EXE A:\\INSTALL3.DAT A:\\", "A:\\D3")]
+        cls.results = dosbox.run_dos(folder, commands, dosbox.program("DOSRUN.EXE"), timeout=60,
+                                     setup=["imgmount a C:\\FLOPPY.IMG -t floppy"])
+        cls.files = fat_image.floppy_files(cls.image)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_members_land_in_the_root(self):
+        for n, result in enumerate(self.results, start=1):
+            with self.subTest(result.command.line):
+                self.assertEqual((result.exit_code, result.lines()), (0, []))
+                self.assertEqual(self.files.get(f"R{n}.TXT"), b"root")
+                self.assertEqual(self.files.get(f"SUB\\IN{n}.TXT"), b"inside")
+        self.assertEqual(sorted(name for name in self.files if name.startswith("D")),
+                         ["D2\\KEEP", "D2\\SUB\\KEEP", "D3\\KEEP", "D3\\SUB\\KEEP"])
+
+
+class ArchiveEndTest(unittest.TestCase):
+    """A 43-byte archive whose header claims 4 GiB writes its 4 bytes and
+    ends at once; members that cannot be decoded leave an existing file of
+    their name alone."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="gorax-end-")
+        folder = cls.work.name
+        shutil.copy(dosbox.program("GORAX.EXE"), folder)
+        os.mkdir(os.path.join(folder, "OUT"))
+        bomb = bytearray(stored_member(b"BOMB.TXT", b"real"))
+        bomb[18:26] = b"\xff" * 8  # compressed and uncompressed size 4 GiB - 1
+        with open(os.path.join(folder, "BOMB.ZIP"), "wb") as archive:
+            archive.write(bomb)
+        secret = bytearray(stored_member(b"SECRET.TXT", b"scrambled"))
+        secret[6] |= 0x01  # encrypted
+        with open(os.path.join(folder, "KEEP.ZIP"), "wb") as archive:
+            archive.write(member_with_method(b"IMPLODED.TXT", b"data", 6) + bytes(secret) + CENTRAL_HEADER + bytes(42))
+        for name in ("IMPLODED.TXT", "SECRET.TXT"):
+            with open(os.path.join(folder, "OUT", name), "wb") as old:
+                old.write(b"keep")
+        cls.results = dosbox.run_dos(folder, ["GORAX.EXE BOMB.ZIP OUT", "GORAX.EXE KEEP.ZIP OUT"],
+                                     dosbox.program("DOSRUN.EXE"), timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def read(self, name: str) -> bytes:
+        with open(os.path.join(self.work.name, "OUT", name), "rb") as data:
+            return data.read()
+
+    def test_size_bomb_writes_only_what_is_there(self):
+        self.assertEqual((self.results[0].exit_code, self.results[0].lines()), (0, []))
+        self.assertEqual(self.read("BOMB.TXT"), b"real")
+
+    def test_undecodable_members_keep_existing_files(self):
+        self.assertEqual(self.results[1].lines(), [
+            "Unknown compression method used on IMPLODED.TXT", "Skipping IMPLODED.TXT ...",
+            "SECRET.TXT is encrypted", "Skipping SECRET.TXT ..."])
+        self.assertEqual((self.read("IMPLODED.TXT"), self.read("SECRET.TXT")), (b"keep", b"keep"))
+
 
 def member_with_method(name: bytes, data: bytes, method: int) -> bytes:
     """A member header that names `method`; the data is never decoded here."""
@@ -232,7 +363,7 @@ class OutOfMemoryTest(unittest.TestCase):
             "Not enough memory available to unreduce!", "Skipping R.BIN ..."])
         sizes = {name: os.path.getsize(os.path.join(self.work.name, "M2", name))
                  for name in os.listdir(os.path.join(self.work.name, "M2"))}
-        self.assertEqual(sizes, {"S.BIN": 0, "R.BIN": 0, "P.TXT": 5})
+        self.assertEqual(sizes, {"P.TXT": 5})  # the tables are asked for before a file is made
 
 
 if __name__ == "__main__":

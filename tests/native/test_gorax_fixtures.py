@@ -46,11 +46,11 @@ class FixtureArchives(unittest.TestCase):
                 times = fixture_members.local_header_times(source)
                 for member in members:
                     path = os.path.join(target, member.name)
-                    self.assertTrue(os.path.exists(path), member.name)
-                    if member.decoded:
-                        self.assertEqual(fixture_members.sha256_of(path), member.sha256, member.name)
-                    else:
-                        self.assertEqual(os.path.getsize(path), 0, member.name)
+                    if not member.decoded:
+                        # Decided on before any file is made: nothing is created.
+                        self.assertFalse(os.path.exists(path), member.name)
+                        continue
+                    self.assertEqual(fixture_members.sha256_of(path), member.sha256, member.name)
                     stamped = dos_date_time(os.path.getmtime(path))
                     self.assertEqual(stamped, times[member.name], member.name)
 

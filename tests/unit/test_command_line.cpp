@@ -84,6 +84,25 @@ TEST_F(CommandLine, DirectoriesAndPatternsAreToldApartOnTheDisk) {
     }
 }
 
+// A DOS root has no "." entry: these words are directories without a
+// search ("C:" is the current directory of drive C, "C:\\" its root). On the
+// host a search for "C:" or "\\" finds nothing, as on a root for ".".
+TEST_F(CommandLine, WordsThatAlwaysNameADirectory) {
+    struct Case {
+        const char* tail;
+        const char* targetDir;
+    } cases[] = {
+        {"A .", ".\\"},   {"A .\\", ".\\"}, {"A ..", "..\\"}, {"A ..\\", "..\\"},
+        {"A \\", "\\"},  {"A C:", "C:"},   {"A c:\\", "c:\\"}, {"A SUB .", ".\\"},
+    };
+    for (const Case& c : cases) {
+        ParseCommandLine(c.tail);
+        EXPECT_EQ(Text(extractorOptions.targetDir), c.targetDir) << c.tail;
+        ASSERT_EQ(extractorOptions.patternCount, 1) << c.tail;
+        EXPECT_EQ(Text(extractorOptions.patterns[0]), "*.*") << c.tail;
+    }
+}
+
 TEST_F(CommandLine, OnlyTheFirstTwentyPatternsCount) {
     std::string tail = "A";
     for (int i = 1; i <= 22; ++i) tail += " P" + std::to_string(i);

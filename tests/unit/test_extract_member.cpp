@@ -6,7 +6,10 @@
 
 namespace {
 
-class Extract : public Extraction {};
+class Extract : public Extraction {
+public:
+    GoraxRun Run(ArchiveBuilder& archive, const std::string& arguments) { return Extraction::Extract(archive, arguments); }
+};
 
 Bytes Pattern(size_t size) {
     Bytes data(size);
@@ -51,52 +54,113 @@ TEST_F(Extract, WrongCrcKeepsTheFileAndShowsBothValues) {
     EXPECT_EQ(Output("NEXT.TXT"), BytesOf("n"));
 }
 
-TEST_F(Extract, UnknownMethodLeavesAnEmptyFileAndGoesOn) {
+// A member that cannot be decoded is decided on before any file is
+// created: an existing file of its name keeps its contents.
+TEST_F(Extract, MembersThatCannotBeDecodedLeaveExistingFilesAlone) {
+    MemberSpec unknown = StoredMember("M6", BytesOf("packed"));
+    unknown.method = 6;
+    MemberSpec deflated = StoredMember("M8", BytesOf("packed"));
+    deflated.method = 8;
+    MemberSpec encrypted = StoredMember("SECRET", BytesOf("scrambled"));
     ArchiveBuilder archive;
-    for (uint16_t method : {6, 8, 99}) {
-        MemberSpec member = StoredMember("M" + std::to_string(method), BytesOf("packed"));
-        member.method = method;
-        archive.Add(member);
-    }
-    archive.Add(StoredMember("LAST", BytesOf("last"))).EndOfMembers();
+    archive.Add(unknown).Add(deflated).Add(encrypted).Add(StoredMember("LAST", BytesOf("last"))).EndOfMembers();
+    archive.bytes[2 * (30 + 2 + 6) + 6] |= 0x01;  // the flags of SECRET, the third member: encrypted
+    for (const char* name : {"M6", "SECRET"}) WriteWholeFile(dir / ("OUT/" + std::string(name)), BytesOf("keep"));
     GoraxRun run = Extraction::Extract(archive);
     EXPECT_EQ(run.screen,
               "Unknown compression method used on M6\nSkipping M6 ...\n"
               "Unknown compression method used on M8\nSkipping M8 ...\n"
-              "Unknown compression method used on M99\nSkipping M99 ...\n");
-    EXPECT_EQ(Output("M6"), Bytes());
-    EXPECT_EQ(Output("M99"), Bytes());
+              "SECRET is encrypted\nSkipping SECRET ...\n");
+    EXPECT_EQ(Output("M6"), BytesOf("keep"));
+    EXPECT_EQ(Output("SECRET"), BytesOf("keep"));
+    EXPECT_FALSE(OutputExists("M8"));
     EXPECT_EQ(Output("LAST"), BytesOf("last"));
 }
 
+// Extracts every name of `names` (a stored member each, then `after`), and
+// answers the screen. Names with blanks cannot be patterns (blanks separate
+// words), so those go through the default pattern "*.*", which selects
+// every name without a backslash; the others are each their own pattern.
+// (A wildcard argument would find the directory "." first and become the
+// target instead.)
+GoraxRun ExtractNames(Extract& test, const std::vector<std::string>& names, const std::vector<std::string>& after) {
+    ArchiveBuilder archive;
+    std::string arguments = "OUT";
+    for (const std::string& name : names) {
+        archive.Add(StoredMember(name, BytesOf("\x1b[2J evil")));
+        if (name.find(' ') == std::string::npos) arguments += " " + name;
+    }
+    for (const std::string& name : after) {
+        archive.Add(StoredMember(name, BytesOf("good")));
+        if (arguments.find(' ') != std::string::npos) arguments += " " + name;
+    }
+    archive.EndOfMembers();
+    return test.Run(archive, arguments);
+}
+
+std::string RefusalLines(const std::string& reason, const std::vector<std::string>& names) {
+    std::string lines;
+    for (const std::string& name : names) lines += reason + name + "\nSkipping " + name + " ...\n";
+    return lines;
+}
+
+const char RefusedOutside[] = "Refusing to write outside the target directory: ";
+
 TEST_F(Extract, NamesThatLeaveTheTargetDirectoryAreNotWritten) {
     std::filesystem::create_directory(dir / "OUT/SUB");
-    const char* refused[] = {"../EVIL1.TXT", "..\\EVIL2.TXT", "\\EVIL3.TXT", "/EVIL4.TXT",
-                             "C:EVIL5.TXT", "C:\\EVIL6.TXT", "SUB/../../EVIL7.TXT", ".../EVIL8.TXT"};
-    ArchiveBuilder archive;
-    std::string expected;
-    for (const char* name : refused) {
-        archive.Add(StoredMember(name, BytesOf("evil")));
-        expected += std::string("Refusing to write outside the target directory: ") + name + "\nSkipping " + name + " ...\n";
-    }
-    archive.Add(StoredMember("SUB/OK.TXT", BytesOf("ok"))).Add(StoredMember("SUB\\OK2.TXT", BytesOf("ok2")));
-    archive.Add(StoredMember("..OK3", BytesOf("ok3"))).EndOfMembers();
-    // Each name is its own pattern, so that every member is selected: a
-    // wildcard such as "*.*" would find the directory "." first and become
-    // the target instead.
-    std::string arguments = "OUT SUB/OK.TXT SUB\\OK2.TXT ..OK3";
-    for (const char* name : refused) arguments += std::string(" ") + name;
-    GoraxRun run = Extraction::Extract(archive, arguments);
-    EXPECT_EQ(run.screen, expected);
-    for (int i = 1; i <= 8; ++i) {
+    const std::vector<std::string> plain = {"../EVIL1.TXT", "..\\EVIL2.TXT", "\\EVIL3.TXT", "/EVIL4.TXT",
+                                            "C:EVIL5.TXT", "C:\\EVIL6.TXT", "SUB/../../EVIL7.TXT",
+                                            ".../EVIL8.TXT", "SUB//EVIL9.TXT"};
+    // DOS drops blanks when it stores a name: every dots-and-blanks
+    // component here is ".." (or "...") to it, and " " is nothing.
+    const std::vector<std::string> blanks = {".. /EVIL10.TXT", " ../EVIL11.TXT", ". ./EVIL12.TXT",
+                                             "SUB/ . . /.. /EVIL13.TXT", " /EVIL14.TXT", ". . ./EVIL15.TXT"};
+    GoraxRun run = ExtractNames(*this, plain, {"SUB/OK.TXT", "SUB\\OK2.TXT", "..OK3", "./OK4"});
+    EXPECT_EQ(run.screen, RefusalLines(RefusedOutside, plain));
+    run = ExtractNames(*this, blanks, {});
+    EXPECT_EQ(run.screen, RefusalLines(RefusedOutside, blanks));
+    for (int i = 1; i <= 15; ++i) {
         std::string evil = "EVIL" + std::to_string(i) + ".TXT";
         EXPECT_FALSE(FileExistsOnHost(dir / evil)) << evil;
         EXPECT_FALSE(FileExistsOnHost("/" + evil)) << evil;
         EXPECT_FALSE(FileExistsOnHost(dir.path() + "/../" + evil)) << evil;
     }
-    EXPECT_EQ(Output("SUB/OK.TXT"), BytesOf("ok"));
-    EXPECT_EQ(Output("SUB/OK2.TXT"), BytesOf("ok2"));
-    EXPECT_EQ(Output("..OK3"), BytesOf("ok3"));
+    for (const char* name : {"SUB/OK.TXT", "SUB/OK2.TXT", "..OK3", "OK4"})
+        EXPECT_EQ(Output(name), BytesOf("good")) << name;
+}
+
+// The DOS devices are refused by name in both builds, so that an archive
+// gives the same files on DOS and on Linux; the next member follows.
+TEST_F(Extract, DeviceNamesAreRefused) {
+    std::filesystem::create_directory(dir / "OUT/SUB");
+    std::filesystem::create_directory(dir / "OUT/CON");
+    const std::vector<std::string> devices = {"CON",  "con.txt", "SUB/Aux.Dat", "PRN",      "NUL.X", "COM1",
+                                              "com4.log", "LPT1", "lpt3.prn", "CLOCK$"};
+    const std::vector<std::string> files = {"CONFIG.SYS", "COM5", "LPT4.TXT", "NULL", "CON/X.TXT", "AUXI"};
+    GoraxRun run = ExtractNames(*this, devices, files);
+    EXPECT_EQ(run.screen, RefusalLines("Refusing to write to a device: ", devices));
+    for (const std::string& name : files) EXPECT_EQ(Output(name), BytesOf("good")) << name;
+    EXPECT_FALSE(OutputExists("CON") && !std::filesystem::is_directory(dir / "OUT/CON"));
+    EXPECT_FALSE(OutputExists("con.txt"));
+
+    const std::vector<std::string> blanks = {"CON .TXT", " nul", "P R N"};
+    run = ExtractNames(*this, blanks, {});
+    EXPECT_EQ(run.screen, RefusalLines("Refusing to write to a device: ", blanks));
+}
+
+// The system's own reading of the output path has the last word: a
+// directory in the target that leads elsewhere (here a symbolic link on the
+// host) does not take the member out of the target.
+TEST_F(Extract, OutputPathsResolvedOutsideTheTargetAreRefused) {
+    std::filesystem::create_directory(dir / "ELSEWHERE");
+    std::filesystem::create_directory_symlink(dir / "ELSEWHERE", dir / "OUT/LINK");
+    ArchiveBuilder archive;
+    archive.Add(StoredMember("LINK/EVIL.TXT", BytesOf("evil"))).Add(StoredMember("GOOD", BytesOf("good"))).EndOfMembers();
+    GoraxRun run = Extraction::Extract(archive, "OUT LINK/EVIL.TXT GOOD");
+    EXPECT_EQ(run.screen,
+              "Refusing to write outside the target directory: LINK/EVIL.TXT\nSkipping LINK/EVIL.TXT ...\n");
+    EXPECT_FALSE(FileExistsOnHost(dir / "ELSEWHERE/EVIL.TXT"));
+    EXPECT_EQ(Output("GOOD"), BytesOf("good"));
 }
 
 TEST_F(Extract, OutputThatCannotBeCreatedIsReportedAndSkipped) {
@@ -151,13 +215,15 @@ TEST_F(Extract, MemoryThatCannotBeObtained) {
     ArchiveBuilder archive;
     archive.Add(shrunk).Add(reduced).Add(StoredMember("PLAIN", BytesOf("plain"))).EndOfMembers();
 
-    // Room for the two I/O buffers only.
+    // Room for the two I/O buffers only. The tables are asked for before the
+    // file is created, so an existing file stays as it was.
+    WriteWholeFile(dir / "OUT/SHRUNK", BytesOf("keep"));
     GoraxRun run = Extraction::Extract(archive, "OUT", [] { HostSetMemoryLimit(2 * 8192); });
     EXPECT_EQ(run.screen,
               "Not enough memory available to unshrink!\nSkipping SHRUNK ...\n"
               "Not enough memory available to unreduce!\nSkipping REDUCED ...\n");
-    EXPECT_EQ(Output("SHRUNK"), Bytes());
-    EXPECT_EQ(Output("REDUCED"), Bytes());
+    EXPECT_EQ(Output("SHRUNK"), BytesOf("keep"));
+    EXPECT_FALSE(OutputExists("REDUCED"));
     EXPECT_EQ(Output("PLAIN"), BytesOf("plain"));
 
     run = Extraction::Extract(archive, "OUT", [] { HostSetMemoryLimit(8192); });
@@ -177,33 +243,52 @@ TEST_F(Extract, FullDiskEndsTheRunKeepingWhatWasWritten) {
     EXPECT_FALSE(OutputExists("NEVER"));
 }
 
+// A member ends where the archive ends: what the archive holds is written,
+// nothing more, the CRC check tells, and the run ends as at the end of the
+// member list.
 TEST_F(Extract, ArchiveEndingInsideMemberData) {
     ArchiveBuilder archive;
     archive.Add(StoredMember("CUT", BytesOf("abcdef")));
     archive.bytes.resize(archive.bytes.size() - 2);
     GoraxRun run = Extraction::Extract(archive);
-    Bytes expected = BytesOf("abcd");
-    expected.push_back(0xFF);
-    expected.push_back(0xFF);
-    EXPECT_EQ(Output("CUT"), expected);
-    EXPECT_NE(run.screen.find("WARNING: File OUT\\CUT fails CRC check!"), std::string::npos) << run.screen;
-    EXPECT_EQ(run.screen.find("Missing"), std::string::npos) << run.screen;
+    EXPECT_EQ(Output("CUT"), BytesOf("abcd"));
+    EXPECT_EQ(run.screen, "\nWARNING: File OUT\\CUT fails CRC check!\n"
+                          "   Stored CRC = 4B8E39EFh   Calculated CRC = ED82CD11h\n");
 }
 
-// A size of 2 GiB or more is still a count of bytes to copy: the archive
-// ends first, the rest reads as 0xFF, and only the disk stops the copy.
-TEST_F(Extract, HugeClaimedSizeIsCopiedUntilTheDiskIsFull) {
-    MemberSpec member = StoredMember("HUGE", BytesOf("real"));
-    member.compressedSizeOverride = true;
-    member.compressedSize = 0x90000000u;
-    ArchiveBuilder archive;
-    archive.Add(member);
-    GoraxRun run = Extraction::Extract(archive, "OUT", [] { HostSetDiskQuota(3 * 8192); });
-    EXPECT_EQ(run.screen, "Disk Full\n");
-    Bytes written = Output("HUGE");
-    ASSERT_EQ(written.size(), 3u * 8192);
-    EXPECT_EQ(Bytes(written.begin(), written.begin() + 4), BytesOf("real"));
-    EXPECT_EQ(written.back(), 0xFF);
+// Headers that claim 4 GiB in an archive of a few dozen bytes, for every
+// kind of decoder: only the bytes the archive holds are decoded (no disk
+// quota needed), the CRC verdict is that of those bytes (right here), and
+// the run ends as at the end of the member list.
+TEST_F(Extract, SizeBombsWriteOnlyWhatTheArchiveHolds) {
+    struct Case {
+        const char* what;
+        uint16_t method;
+        Bytes data;
+        Bytes written;
+    } cases[] = {
+        {"stored", 0, BytesOf("real"), BytesOf("real")},
+        {"shrunk", 1, BitWriter().Put('h', 9).Put('i', 9).bytes, BytesOf("hi")},
+        {"reduced", 5, [] {
+             BitWriter bits;
+             for (int value = 255; value >= 0; --value) bits.Put(0, 6);
+             return bits.Put('r', 8).Put('e', 8).bytes;
+         }(), BytesOf("re")},
+    };
+    for (const Case& c : cases) {
+        MemberSpec member = StoredMember("BOMB", c.data);
+        member.method = c.method;
+        member.compressedSizeOverride = true;
+        member.compressedSize = 0xFFFFFFFFu;
+        member.uncompressedSize = 0xFFFFFFFFu;
+        member.crc32 = Crc32Of(c.written);
+        ArchiveBuilder archive;
+        archive.Add(member);
+        GoraxRun run = Extraction::Extract(archive);
+        EXPECT_EQ(Output("BOMB"), c.written) << c.what;
+        EXPECT_EQ(run.screen, "") << c.what;
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+    }
 }
 
 TEST_F(Extract, OnlySelectedMembersAreWritten) {

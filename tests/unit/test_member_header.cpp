@@ -65,7 +65,7 @@ TEST_F(MemberHeaders, FlagsVersionAndExtraFieldAreNotExamined) {
     member.extra = "\x01\x02zz";
     ArchiveBuilder archive;
     archive.Add(member).EndOfMembers();
-    archive.bytes[6] = 0xFF;  // flags: encrypted, data descriptor, ...
+    archive.bytes[6] = 0xF6;  // flags other than encryption and the data descriptor
     archive.bytes[4] = 0x63;  // version needed
     GoraxRun run = Extract(archive);
     EXPECT_EQ(run.screen, "");

@@ -146,7 +146,7 @@ TEST_F(Unreduce, MalformedDataEndsTheMemberInOrder) {
         {"an index past the set", 2, indexPastTheSet, 10, {}},
         {"a copy past the size", 1, ReducedStream({}, {'A', 0x90, 0x7F, 0xFF, 0x00}), 7, Repeat('A', 7)},
         {"size 0", 3, ReducedStream({}, {'A', 'B'}), 0, {}},
-        {"data ending early", 4, ReducedStream({}, {'A', 'B'}), 5, {'A', 'B', 0xFF, 0xFF, 0xFF}},
+        {"data ending early", 4, ReducedStream({}, {'A', 'B'}), 5, {'A', 'B'}},
     };
     for (const Case& c : cases) {
         MemberSpec member = ReducedMember("BAD", c.factor, c.data, c.written);
@@ -157,10 +157,21 @@ TEST_F(Unreduce, MalformedDataEndsTheMemberInOrder) {
         GoraxRun run = Extract(archive);
         EXPECT_NE(run.screen.find("WARNING: File OUT\\BAD fails CRC check!"), std::string::npos) << c.what << run.screen;
         EXPECT_EQ(Output("BAD"), c.written) << c.what;
-        if (std::string(c.what) != "data ending early") {  // that one ran into the next header's bytes
-            EXPECT_EQ(Output("NEXT"), BytesOf("next")) << c.what << "\n" << run.screen;
-        }
+        EXPECT_EQ(Output("NEXT"), BytesOf("next")) << c.what << "\n" << run.screen;
     }
+}
+
+// Compressed bytes left over once the size is reached are passed over, so
+// the next header is read where it lies.
+TEST_F(Unreduce, DataLeftAfterTheSizeIsSkipped) {
+    Bytes data = ReducedStream({}, {'A', 'B'});
+    for (uint8_t junk : {0x50, 0x4B, 0x03}) data.push_back(junk);
+    ArchiveBuilder archive;
+    archive.Add(ReducedMember("R", 2, data, BytesOf("AB"))).Add(StoredMember("NEXT", BytesOf("next"))).EndOfMembers();
+    GoraxRun run = Extract(archive);
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(Output("R"), BytesOf("AB"));
+    EXPECT_EQ(Output("NEXT"), BytesOf("next"));
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+// The last word on where a member's file would land: the system's own
+// reading of the output path must lie inside its reading of the target
+// directory. The name rule judges names as DOS stores them; this check
+// catches whatever a DOS version or a redirector reads differently.
+#pragma once
+#include "common/counted_string.h"
+
+// True when the path lies below the target directory, or when the system
+// cannot resolve it (then creating the file fails and says why).
+bool OutputPathInTarget(const CountedString& outputPath);
