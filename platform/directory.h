@@ -1,5 +1,5 @@
 // Directory search, current drive and directory (DOS functions 4Eh/4Fh, 19h,
-// 47h, 3Bh, 39h). Every call returning uint16_t gives 0 or the DOS error code
+// 0Eh, 47h, 3Bh, 39h). Every call returning uint16_t gives 0 or the DOS error code
 // (18: no more files).
 #pragma once
 #include <stdint.h>
@@ -26,6 +26,10 @@ uint16_t FindNext(FindResult& result);
 
 // 0 = A, 1 = B, 2 = C, ...
 uint8_t GetCurrentDrive();
+// Makes the drive the current one (function 0Eh). DOS reports no error for
+// a drive that does not exist, so the result is checked with 19h: 0, or 15
+// (invalid drive) when the drive did not become current.
+uint16_t SelectDrive(uint8_t drive);
 // The current directory of a drive (0 = default, 1 = A, ...) from its root,
 // without drive and without leading backslash: "" at the root, "GAMES\OLD"
 // below it. `path` must hold 64 bytes.

@@ -54,6 +54,15 @@ uint8_t GetCurrentDrive() {
     return static_cast<uint8_t>(r.eax);
 }
 
+uint16_t SelectDrive(uint8_t drive) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x0E00;
+    r.edx = drive;
+    CallDos(r);
+    return GetCurrentDrive() == drive ? 0 : 15;
+}
+
 uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
     Registers r;
     InitRegisters(r);

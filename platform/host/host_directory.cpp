@@ -119,6 +119,8 @@ uint16_t FindNext(FindResult& result) {
 
 uint8_t GetCurrentDrive() { return 2; }  // every host path lives on drive C
 
+uint16_t SelectDrive(uint8_t drive) { return drive == 2 ? 0 : 15; }
+
 uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
     if (HostDriveNotReady(drive)) return 15;  // invalid drive, after the critical error
     std::string current;

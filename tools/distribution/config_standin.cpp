@@ -1,0 +1,189 @@
+// CONFIG.EXE, the stand-in for the package's configuration utility:
+//
+//     CONFIG NODE DIRECTORY
+//
+// shows a screen, waits for a key (the real one is left with Esc) and writes
+// DIRECTORY\CONFIG.NODE: one 10000-byte record with the six paths the
+// installer reads. Afterwards it stays in DIRECTORY, as a utility that works
+// in its own directory does.
+//
+// What it writes comes from CONFIG.SET in the current directory when there
+// is one, lines of KEY=VALUE, "%D" in a value standing for DIRECTORY:
+//   INFO, COMMANDS, ACP, MENU1, MENU2, MENU3   the six paths; a value longer
+//        than the 60 characters of its slot is written with its true length
+//        byte and runs into the next slot, as a damaged record would
+//   RECORD=n     write n bytes instead of 10000 (0 = an empty file)
+//   WRITE=NO     write no file at all
+//   READONLY=YES give the file the read-only attribute
+//
+// Bytes 0 to 112 of the record, which the installer does not read, tell
+// who wrote it, and the memory this program found free when it started:
+// offset 100 the largest free block in paragraphs, 102 this program's PSP.
+#include "install/config_record.h"
+#include "install/current_directory.h"
+#include "platform/console.h"
+#include "platform/directory.h"
+#include "platform/dos/dos_system.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+#include "tools/distribution/standin_words.h"
+
+namespace {
+
+enum : uint16_t { FreeParagraphsOffset = 100, ProgramSegmentOffset = 102, SettingsBytes = 2048 };
+
+struct Field {
+    const char* key;
+    uint16_t offset;
+    const char* defaultValue;
+};
+
+const Field fields[] = {
+    {"INFO", InfoBasePathOffset, "%D"},
+    {"COMMANDS", CommandFilesPathOffset, "%D\\CMD"},
+    {"ACP", AcpPresetPathOffset, "%D\\ACP"},
+    {"MENU1", MenuSet1PathOffset, "%D\\TEXT1"},
+    {"MENU2", MenuSet2PathOffset, "%D\\TEXT2\\"},
+    {"MENU3", MenuSet3PathOffset, "%D\\TEXT3"},
+};
+
+char settings[SettingsBytes + 1];
+uint16_t settingsLength;
+
+void ReadSettings() {
+    FileHandle handle;
+    settingsLength = 0;
+    if (OpenFile("CONFIG.SET", AccessRead, handle) == 0) {
+        ReadFile(handle, NearToFar(settings), SettingsBytes, settingsLength);
+        CloseFile(handle);
+    }
+    settings[settingsLength] = 0;
+}
+
+// The value of KEY= in the settings; false when there is no such line.
+bool Setting(const char* key, CountedString& value) {
+    uint16_t i = 0;
+    while (i < settingsLength) {
+        uint16_t k = 0;
+        while (key[k] && i + k < settingsLength && UpperCaseChar(settings[i + k]) == key[k]) ++k;
+        bool match = key[k] == 0 && settings[i + k] == '=';
+        uint16_t end = i;
+        while (end < settingsLength && settings[end] != '\r' && settings[end] != '\n') ++end;
+        if (match) {
+            AssignBytes(value, settings + i + k + 1, static_cast<uint16_t>(end - i - k - 1));
+            return true;
+        }
+        i = end;
+        while (i < settingsLength && (settings[i] == '\r' || settings[i] == '\n')) ++i;
+    }
+    return false;
+}
+
+void Expand(const CountedString& value, const CountedString& directory, CountedString& result) {
+    Clear(result);
+    for (uint16_t p = 1; p <= value.length; ++p) {
+        if (CharAt(value, p) == '%' && CharAt(value, p + 1) == 'D') {
+            Append(result, directory);
+            ++p;
+        } else {
+            AppendChar(result, CharAt(value, p));
+        }
+    }
+}
+
+uint16_t NumberSetting(const char* key, uint16_t otherwise) {
+    CountedString value;
+    if (!Setting(key, value)) return otherwise;
+    uint16_t number = 0;
+    for (uint16_t p = 1; p <= value.length && CharAt(value, p) >= '0' && CharAt(value, p) <= '9'; ++p)
+        number = static_cast<uint16_t>(number * 10 + (CharAt(value, p) - '0'));
+    return number;
+}
+
+bool YesSetting(const char* key) {
+    CountedString value;
+    return Setting(key, value) && UpperCaseChar(CharAt(value, 1)) == 'Y';
+}
+
+}  // namespace
+
+void ProgramMain() {
+    uint16_t freeParagraphs = LargestFreeParagraphs();
+    CountedString node, directory;
+    CommandWord(1, node);
+    CommandWord(2, directory);
+    ConsoleOpen();
+    if (directory.length == 0) {
+        ShowLine("CONFIG NODE DIRECTORY");
+        ExitProgram(1);
+    }
+    ReadSettings();
+
+    FarPointer record;
+    if (AllocateMemory(ConfigRecordBytes, record) != 0) {
+        ShowLine("CONFIG: not enough memory");
+        ExitProgram(1);
+    }
+    FarFill(record, 0, 0, ConfigRecordBytes);
+    CountedString line;
+    Assign(line, "Tavero node ");
+    Append(line, node);
+    AppendText(line, " configuration (stand-in)\r\n\x1A");
+    FarCopyOut(record, 0, line.text, line.length);
+    FarWriteWord(record, FreeParagraphsOffset, freeParagraphs);
+    FarWriteWord(record, ProgramSegmentOffset, GetProgramSegment());
+
+    ConsoleSetAttribute(0x1F);
+    ConsoleClear();
+    Assign(line, " Tavero configuration (stand-in), node ");
+    Append(line, node);
+    AppendText(line, " in ");
+    Append(line, directory);
+    ShowLine(line);
+    ShowLine("");
+    for (const Field& field : fields) {
+        CountedString value, path;
+        if (!Setting(field.key, value)) Assign(value, field.defaultValue);
+        Expand(value, directory, path);
+        uint8_t length = path.length;
+        FarWriteByte(record, field.offset, length);
+        uint16_t room = static_cast<uint16_t>(ConfigRecordBytes - field.offset - 1);
+        FarCopyOut(record, static_cast<uint16_t>(field.offset + 1), path.text, length < room ? length : room);
+        Assign(line, "   ");
+        AppendText(line, field.key);
+        AppendText(line, " = ");
+        Append(line, path);
+        ShowLine(line);
+    }
+    Assign(line, " Free memory: ");
+    AppendDecimal(line, static_cast<uint32_t>(freeParagraphs) * 16);
+    AppendText(line, " bytes");
+    ShowLine("");
+    ShowLine(line);
+    ShowLine("");
+    ShowLine(" Press Esc to save the settings.");
+    WaitForKey();
+
+    if (Setting("WRITE", line) && UpperCaseChar(CharAt(line, 1)) == 'N') ExitProgram(0);
+    CountedString fileName = directory;
+    if (LastChar(fileName) != '\\') AppendChar(fileName, '\\');
+    AppendText(fileName, "CONFIG.");
+    Append(fileName, node);
+    FileHandle handle;
+    uint8_t attributes = YesSetting("READONLY") ? AttributeReadOnly : 0;
+    if (CreateFile(fileName.text, attributes, handle) != 0) {
+        ShowLine("CONFIG: cannot write the configuration");
+        ExitProgram(1);
+    }
+    uint16_t remaining = NumberSetting("RECORD", ConfigRecordBytes);
+    while (remaining > 0) {
+        uint16_t piece = remaining < ConfigRecordBytes ? remaining : static_cast<uint16_t>(ConfigRecordBytes);
+        uint16_t done;
+        WriteFile(handle, record, piece, done);
+        FarFill(record, 0, 0, ConfigRecordBytes);  // further records are empty
+        remaining = static_cast<uint16_t>(remaining - piece);
+    }
+    CloseFile(handle);
+    FreeMemory(record);
+    ChangeDirectoryAndDrive(directory);
+}

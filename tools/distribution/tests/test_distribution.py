@@ -1,0 +1,84 @@
+"""The distribution disk the build lays out: every file the installer
+expects, each archive unpacked by our extractor to exactly the parts that
+went in, with the method it was meant to show, and pictures that read."""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+import make_distribution  # noqa: E402
+from gif_reader import read_gif  # noqa: E402
+
+METHOD_NUMBERS = {"store": {0}, "shrink": {1}, "reduce1": {2}, "reduce2": {3}, "reduce3": {4}, "reduce4": {5}}
+
+
+def member_methods(path):
+    """Member name -> compression method, from the local headers."""
+    with open(path, "rb") as archive:
+        data = archive.read()
+    methods, position = {}, 0
+    while data[position : position + 4] == b"PK\x03\x04":
+        method, = struct.unpack("<H", data[position + 8 : position + 10])
+        size, _, name_length, extra_length = struct.unpack("<IIHH", data[position + 18 : position + 30])
+        name = data[position + 30 : position + 30 + name_length].decode("ascii")
+        methods[name] = method
+        position += 30 + name_length + extra_length + size
+    return methods
+
+
+class DistributionTest(unittest.TestCase):
+    dist = os.environ.get("DIST_DIR", "")
+    parts = os.environ.get("DIST_PARTS", "")
+
+    def test_the_disk_holds_what_the_installer_expects(self):
+        names = set(os.listdir(self.dist))
+        expected = {"GORAX.EXE", "DCREATE.BAT", "INSTALL1.GIF", "INSTALL2.GIF", "INSTALL3.GIF"}
+        expected |= {archive for archive, _, _ in make_distribution.ARCHIVES}
+        self.assertLessEqual(expected, names)
+        self.assertLessEqual(names - expected, {"INSTALL.EXE"})
+        self.assertEqual(len(make_distribution.PACKAGE_FILES), 49)
+        self.assertEqual(len(set(make_distribution.PACKAGE_FILES)), 49)
+
+    def test_archives_unpack_to_their_parts_with_their_methods(self):
+        for archive, method, members in make_distribution.ARCHIVES:
+            with self.subTest(archive), tempfile.TemporaryDirectory() as out:
+                path = os.path.join(self.dist, archive)
+                run = subprocess.run([os.environ["GORAX_BINARY"], os.path.abspath(path), "."], cwd=out, capture_output=True)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(sorted(os.listdir(out)), sorted(members))
+                for member in members:
+                    with open(os.path.join(out, member), "rb") as a, open(os.path.join(self.parts, archive, member), "rb") as b:
+                        self.assertEqual(a.read(), b.read(), member)
+                methods = set(member_methods(path).values())
+                if method == "best":
+                    self.assertGreater(len(methods), 1)
+                else:
+                    self.assertEqual(methods, METHOD_NUMBERS[method])
+
+    def test_programs_among_the_package_files(self):
+        folder = os.path.join(self.parts, "INSTALL.DAT")
+        stand_ins = set()
+        for name in make_distribution.PACKAGE_FILES:
+            with open(os.path.join(folder, name), "rb") as part:
+                data = part.read()
+            if name.endswith(".EXE"):
+                self.assertEqual(data[:2], b"MZ", name)
+                stand_ins.add(data)
+        self.assertEqual(len(stand_ins), 15)  # each program file differs from the others
+
+    def test_pictures_read_as_full_screen(self):
+        for number, interlaced in ((1, False), (2, True), (3, False)):
+            with self.subTest(number), open(os.path.join(self.dist, f"INSTALL{number}.GIF"), "rb") as picture:
+                data = picture.read()
+                width, height, table, pixels, _ = read_gif(data)
+                self.assertEqual((width, height, len(table), len(pixels)), (640, 480, 256, 640 * 480))
+                self.assertEqual(bool(data[13 + 768 + 9] & 0x40), interlaced)
+
+
+if __name__ == "__main__":
+    unittest.main()
