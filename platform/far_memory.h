@@ -24,3 +24,4 @@
 //   void     FarFill(FarPointer base, uint16_t offset, uint8_t value, uint16_t count)
 //   void     FarCopyIn(void* nearDest, FarPointer base, uint16_t offset, uint16_t count)
 //   void     FarCopyOut(FarPointer base, uint16_t offset, const void* nearSource, uint16_t count)
+//   void     FarCopyOutWords(...)       the same as words and a last odd byte (video rows)

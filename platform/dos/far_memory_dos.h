@@ -103,3 +103,17 @@ inline void FarCopyOut(FarPointer base, uint16_t offset, const void* nearSource,
                  : "r"(base.segment)
                  : "memory");
 }
+
+// The same as 16-bit words and one last byte when count is odd: a row into
+// the video window with ES loaded once, in half the bus cycles of bytes.
+inline void FarCopyOutWords(FarPointer base, uint16_t offset, const void* nearSource, uint16_t count) {
+    uint32_t source = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(nearSource));
+    uint32_t destination = FarOffset(base, offset);
+    uint32_t words = count >> 1;
+    uint16_t savedEs;
+    asm volatile("movw %%es, %w0\n\tmovw %w4, %%es\n\trep movsw\n\ttestb $1, %b5\n\tjz 1f\n\tmovsb\n1:\n\t"
+                 "movw %w0, %%es"
+                 : "=&r"(savedEs), "+S"(source), "+D"(destination), "+c"(words)
+                 : "r"(base.segment), "q"(static_cast<uint8_t>(count))
+                 : "memory", "cc");
+}

@@ -30,3 +30,6 @@ inline void FarCopyIn(void* nearDest, FarPointer base, uint16_t offset, uint16_t
 inline void FarCopyOut(FarPointer base, uint16_t offset, const void* nearSource, uint16_t count) {
     memcpy(base + offset, nearSource, count);
 }
+inline void FarCopyOutWords(FarPointer base, uint16_t offset, const void* nearSource, uint16_t count) {
+    memcpy(base + offset, nearSource, count);
+}
