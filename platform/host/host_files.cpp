@@ -51,8 +51,13 @@ uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle) {
     int descriptor = open(hostPath.c_str(), Flags[access]);
     if (descriptor < 0) return DosErrorFromErrno(errno, hostPath);
     struct stat info;
-    if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+    bool known = fstat(descriptor, &info) == 0;
+    if (known && S_ISDIR(info.st_mode)) {
         close(descriptor);  // DOS does not open directories as files
+        return 5;
+    }
+    if (known && access != 0 && !(info.st_mode & S_IWUSR)) {
+        close(descriptor);  // nor a read-only file for writing, even for root
         return 5;
     }
     handle = NewHandle(descriptor);

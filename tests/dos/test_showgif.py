@@ -1,0 +1,159 @@
+"""SHOWGIF.EXE on DOSBox: pictures shown in VESA mode 101h and read back
+through SHOWGIF /DUMP (the visible frame through the bank window, then the
+DAC through its ports), compared with what the pictures hold; the failure
+paths as they leave the screen."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+import dosbox
+import gif_writer
+
+FRAME_WIDTH, FRAME_HEIGHT = 640, 480
+FRAME_BYTES = FRAME_WIDTH * FRAME_HEIGHT
+
+
+def read_dump(path: str) -> tuple[bytes, bytes]:
+    with open(path, "rb") as dump:
+        data = dump.read()
+    if len(data) != FRAME_BYTES + 768:
+        raise AssertionError(f"{path}: {len(data)} bytes")
+    return data[:FRAME_BYTES], data[FRAME_BYTES:]
+
+
+def fixture(suite: str, name: str) -> str:
+    return os.path.join(dosbox.fixtures_dir(), "gif", suite, name)
+
+
+def read_bytes(path: str) -> bytes:
+    with open(path, "rb") as source:
+        return source.read()
+
+
+# 256 colours with the components the 8-to-6-bit shift must get right
+# (255 -> 63, 4 -> 1, 3 -> 0) among them.
+FULL_PALETTE = [(255 - k, (k * 7) & 0xFF, 3 if k % 2 else 4) for k in range(256)]
+FULL_FRAME = bytes((x + 3 * y) & 0xFF for y in range(FRAME_HEIGHT) for x in range(FRAME_WIDTH))
+SIXTEEN = [(k * 16, 255 - k * 16, k) for k in range(16)]
+
+
+def six_bits(palette: bytes) -> bytes:
+    return bytes(component >> 2 for component in palette)
+
+
+class PictureTest(unittest.TestCase):
+    """One DOSBox session, one SHOWGIF run per scenario."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="showgif-")
+        folder = cls.work.name
+        shutil.copy(dosbox.program("SHOWGIF.EXE"), folder)
+        pictures = {
+            "FULL.GIF": gif_writer.gif_bytes(640, 480, FULL_FRAME, global_palette=FULL_PALETTE,
+                                             before_image=gif_writer.GRAPHIC_CONTROL),
+            "CORNER.GIF": read_bytes(fixture("giflib", "porsche.gif")),
+            "INTER.GIF": read_bytes(fixture("image-gif", "interlaced.gif")),
+            "LOCAL.GIF": read_bytes(fixture("ancell", "no-global-color-table.gif")),
+            "SIXTEEN.GIF": gif_writer.gif_bytes(8, 4, bytes(range(16)) * 2, global_palette=SIXTEEN,
+                                                interlaced=True, min_code_size=4),
+            # No colour table at all: the colours and their count stay those
+            # of the picture before.
+            "NOTABLE.GIF": gif_writer.gif_bytes(4, 3, bytes([1, 2, 3, 4] * 3), min_code_size=4),
+        }
+        for name, data in pictures.items():
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(data)
+        commands = [
+            "SHOWGIF.EXE /DUMP:F FULL.GIF",
+            "SHOWGIF.EXE /dump:C CORNER",  # no dot: .gif is added
+            "SHOWGIF.EXE /DUMP:I INTER.GIF",
+            "SHOWGIF.EXE /DUMP:L LOCAL.GIF",
+            "SHOWGIF.EXE /DUMP:T SIXTEEN.GIF NOTABLE.GIF",
+        ]
+        cls.results = dosbox.run_dos(folder, commands, dosbox.program("DOSRUN.EXE"), timeout=300)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def dump(self, name: str) -> tuple[bytes, bytes]:
+        return read_dump(os.path.join(self.work.name, name))
+
+    def test_every_run_ends_in_text_mode_with_0(self):
+        for result in self.results:
+            with self.subTest(result.command.line):
+                self.assertEqual(result.exit_code, 0)
+                self.assertEqual(result.lines(), [])  # the text mode set at the end cleared the screen
+
+    def test_full_screen_picture_frame_and_dac(self):
+        frame, dac = self.dump("F1.BIN")
+        self.assertEqual(frame, FULL_FRAME)
+        self.assertEqual(dac, bytes(component >> 2 for entry in FULL_PALETTE for component in entry))
+
+    def test_small_picture_sits_in_the_top_left_corner(self):
+        frame, dac = self.dump("C1.BIN")
+        reference = read_bytes(fixture("giflib", "porsche.idx"))
+        for y in range(200):
+            self.assertEqual(frame[y * 640 : y * 640 + 320], reference[y * 320 : (y + 1) * 320], f"row {y}")
+            self.assertEqual(frame[y * 640 + 320 : (y + 1) * 640], bytes(320), f"row {y}")
+        self.assertEqual(frame[200 * 640 :], bytes(280 * 640))
+        palette = read_bytes(fixture("giflib", "porsche.pal"))
+        self.assertEqual(dac[: len(palette)], six_bits(palette))
+
+    def test_interlaced_picture(self):
+        frame, dac = self.dump("I1.BIN")
+        reference = read_bytes(fixture("image-gif", "interlaced.idx"))
+        for y in range(330):
+            self.assertEqual(frame[y * 640 : y * 640 + 540], reference[y * 540 : (y + 1) * 540], f"row {y}")
+        self.assertEqual(dac, six_bits(read_bytes(fixture("image-gif", "interlaced.pal"))))
+
+    def test_picture_with_only_a_local_table(self):
+        frame, dac = self.dump("L1.BIN")
+        reference = read_bytes(fixture("ancell", "no-global-color-table.idx"))
+        self.assertEqual(frame[:1], reference)
+        self.assertEqual(frame[1:], bytes(FRAME_BYTES - 1))
+        palette = read_bytes(fixture("ancell", "no-global-color-table.pal"))
+        self.assertEqual(dac[: len(palette)], six_bits(palette))
+
+    def test_two_pictures_in_a_row_keep_the_decoder_state(self):
+        first_frame, first_dac = self.dump("T1.BIN")
+        second_frame, second_dac = self.dump("T2.BIN")
+        expected = bytes(range(16)) * 2
+        self.assertEqual(b"".join(first_frame[y * 640 : y * 640 + 8] for y in range(4)), expected)
+        self.assertEqual(first_dac[:48], six_bits(b"".join(bytes(entry) for entry in SIXTEEN)))
+        # The second picture is sequential after an interlaced one, and the
+        # mode set cleared the first.
+        self.assertEqual(b"".join(second_frame[y * 640 : y * 640 + 4] for y in range(3)), bytes([1, 2, 3, 4] * 3))
+        self.assertEqual(second_frame[8:640], bytes(632))
+        self.assertEqual(second_frame[3 * 640 :], bytes(FRAME_BYTES - 3 * 640))
+        self.assertEqual(second_dac[:48], first_dac[:48])
+
+
+class FailureTest(unittest.TestCase):
+    """What stays on the text screen when a picture cannot be shown."""
+
+    def run_showgif(self, line: str, config=None) -> dosbox.Result:
+        with tempfile.TemporaryDirectory(prefix="showgif-") as folder:
+            shutil.copy(dosbox.program("SHOWGIF.EXE"), folder)
+            shutil.copy(fixture("giflib", "porsche.gif"), os.path.join(folder, "PORSCHE.GIF"))
+            result = dosbox.run_dos(folder, [line], dosbox.program("DOSRUN.EXE"), config=config)[0]
+            self.assertEqual(sorted(os.listdir(folder)), ["DOSRUN.EXE", "PORSCHE.GIF", "R1.TXT", "SHOWGIF.EXE"])
+            return result
+
+    def test_without_vesa_the_two_lines_and_exit_code_1(self):
+        result = self.run_showgif("SHOWGIF.EXE /DUMP:D PORSCHE.GIF", config={"dosbox": {"machine": "vgaonly"}})
+        self.assertEqual(result.exit_code, 1)
+        self.assertEqual(result.lines(), ["nb coul: 32", "■ Unable to locate vesa videomode!", "■ Run: INSTALL -NOVESA"])
+        self.assertEqual(result.cursor, (0, 3))
+
+    def test_a_missing_picture_ends_with_1_and_nothing_on_screen(self):
+        result = self.run_showgif("SHOWGIF.EXE /DUMP:D NOSUCH.GIF")
+        self.assertEqual(result.exit_code, 1)
+        self.assertEqual(result.lines(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
