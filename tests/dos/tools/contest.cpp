@@ -1,0 +1,145 @@
+// CONTEST scene [argument]: the installer's console on the real machine, for
+// the DOSBox scenarios that KEYFEED.COM drives and records. Scenes:
+//
+//   frame         the framed screen, then a key wait
+//   codes         the framed screen and a table of coded texts, a key wait
+//   vesa          VESA mode 101h and a key wait, then the framed screen from
+//                 there and a key wait
+//   edit DEFAULT  the framed screen, a prompt and the line editor on DEFAULT
+//                 ("-" for the empty text); then a result line at row 20 of
+//                 the window ("result=TEXT| key=K at=X,Y gate=G": the ending
+//                 key, the cursor after editing, the speaker gate bits of
+//                 port 61h) and a key wait
+//   keys          every code WaitForKey returns, in decimal, until an Escape
+//   child         a line, then EXITCODE.EXE as a child program writing at the
+//                 cursor, then "after" from wherever the child left it
+//   share         ends with the AL the file-sharing check returns
+#include "install/console_text.h"
+#include "install/framed_screen.h"
+#include "install/key_input.h"
+#include "install/line_editor.h"
+#include "install/text_helpers.h"
+#include "platform/console.h"
+#include "platform/dos/interrupt.h"
+#include "platform/dos/ports.h"
+#include "platform/process.h"
+#include "platform/program_exec.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The words of the command tail: the scene and its argument.
+void ReadArguments(CountedString& scene, CountedString& argument) {
+    char tail[256];
+    GetCommandTail(tail);
+    const char* p = tail;
+    Clear(scene);
+    Clear(argument);
+    while (IsBlank(*p)) ++p;
+    while (*p && !IsBlank(*p)) AppendChar(scene, *p++);
+    while (IsBlank(*p)) ++p;
+    while (*p && !IsBlank(*p)) AppendChar(argument, *p++);
+    if (EqualText(argument, "-")) Clear(argument);
+}
+
+void AppendNumber(CountedString& s, int16_t value) { Append(s, NumberToText(value, 0)); }
+
+// The window cleared in the attribute in force, then a table of coded texts.
+void Codes() {
+    static const char* const lines[] = {
+        "@X1E@CLS@@X4DLight magenta @X4Fwhite @X45magenta",
+        "@XCDfolded@X4F, @X4dlower-case d@X4F, @XZZtwo Z",
+        "@X4Ftab[\t]",
+        "@X4Flone @ and an incomplete code @X4",
+        "@X70 black on light grey @X75 field colours ",
+        "\xFE error mark and \xFA dot",
+    };
+    for (const char* line : lines) WriteCodedLine(MakeText(line));
+}
+
+void Edit(const CountedString& defaultText) {
+    WriteCodedLine(MakeText("@X45Enter the directory:"));
+    EditResult result = EditLine(defaultText, 75, false);
+    uint8_t column = ConsoleWhereX(), row = ConsoleWhereY();
+    ConsoleGotoXY(1, 20);
+    WriteCoded(MakeText("@X4F"));
+    CountedString line = MakeText("result=");
+    Append(line, result.text);
+    AppendText(line, "| key=");
+    AppendNumber(line, result.key);
+    AppendText(line, " at=");
+    AppendNumber(line, column);
+    AppendChar(line, ',');
+    AppendNumber(line, row);
+    AppendText(line, " gate=");
+    AppendNumber(line, PortRead8(0x61) & 0x03);
+    WritePlain(line);
+}
+
+void Keys() {
+    ConsoleOpen();
+    for (;;) {
+        uint8_t code = WaitForKey();
+        CountedString number = NumberToText(code, 0);
+        AppendChar(number, ' ');
+        WritePlain(number);
+        if (code == 27) break;
+    }
+}
+
+void SetVesaMode() {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x4F02;
+    r.ebx = 0x101;
+    CallInterrupt(0x10, r, r);
+}
+
+void Child() {
+    WriteCodedLine(MakeText("@X4Fbefore the child"));
+    uint16_t returnCode = 0;
+    ExecuteProgram("EXITCODE.EXE", " 0 child", returnCode);
+    WriteCoded(MakeText("@X4Fafter"));
+}
+
+uint8_t ShareCheck() {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x1000;
+    CallInterrupt(0x2F, r, r);
+    return static_cast<uint8_t>(r.eax);
+}
+
+}  // namespace
+
+void ProgramMain() {
+    CountedString scene, argument;
+    ReadArguments(scene, argument);
+    ConsoleOpen();
+    if (EqualText(scene, "keys")) {
+        Keys();
+    } else if (EqualText(scene, "share")) {
+        ExitProgram(ShareCheck());
+    } else if (EqualText(scene, "vesa")) {
+        SetVesaMode();
+        WaitForKey();
+        DrawFramedScreen();
+        WaitForKey();
+    } else {
+        DrawFramedScreen();
+        if (EqualText(scene, "frame")) {
+        } else if (EqualText(scene, "codes")) {
+            Codes();
+        } else if (EqualText(scene, "edit")) {
+            Edit(argument);
+        } else if (EqualText(scene, "child")) {
+            Child();
+        } else {
+            WritePlainLine(MakeText("CONTEST: unknown scene"));
+            ExitProgram(2);
+        }
+        WaitForKey();
+    }
+    ExitProgram(0);
+}
