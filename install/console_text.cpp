@@ -15,15 +15,45 @@ void SetBackground(uint8_t colour) {
     ConsoleSetAttribute(static_cast<uint8_t>((ConsoleAttribute() & 0x0F) | (colour << 4)));
 }
 
-bool IsClearCode(const CountedString& copy, uint16_t p) {
-    return p + 4 <= copy.length && CharAt(copy, p + 1) == 'C' && CharAt(copy, p + 2) == 'L' &&
+// Codes are complete only inside the text itself: the line end that
+// WriteCodedLine adds is never taken for a colour character.
+bool IsClearCode(const CountedString& copy, uint16_t p, uint16_t textEnd) {
+    return p + 4 <= textEnd && CharAt(copy, p + 1) == 'C' && CharAt(copy, p + 2) == 'L' &&
            CharAt(copy, p + 3) == 'S' && CharAt(copy, p + 4) == '@';
 }
 
 // A colour code whose two colour characters are both inside the text; one
 // cut short by the end of the text is no code.
-bool IsColourCode(const CountedString& copy, uint16_t p) {
-    return p + 3 <= copy.length && CharAt(copy, p + 1) == 'X';
+bool IsColourCode(const CountedString& copy, uint16_t p, uint16_t textEnd) {
+    return p + 3 <= textEnd && CharAt(copy, p + 1) == 'X';
+}
+
+// The working copy is the text, and for a line its carriage return; codes
+// end at textEnd. The position counter is 8 bits wide: position 255 is
+// never processed.
+void Interpret(const CountedString& copy, uint16_t textEnd) {
+    ConsoleSyncCursor();
+    uint16_t p = 1;
+    while (p <= copy.length && p <= LastPosition) {
+        char c = CharAt(copy, p);
+        if (c == Tab) {
+            for (uint8_t i = 0; i < 8; ++i) ConsoleWriteChar(' ');
+            p += 1;
+        } else if (c == CarriageReturn) {
+            ConsoleNewLine();
+            p += 1;
+        } else if (c == '@' && IsClearCode(copy, p, textEnd)) {
+            ConsoleClear();
+            p += 5;
+        } else if (c == '@' && IsColourCode(copy, p, textEnd)) {
+            SetForeground(ForegroundColourOf(CharAt(copy, p + 3)));
+            SetBackground(BackgroundColourOf(CharAt(copy, p + 2)));
+            p += 4;
+        } else {
+            ConsoleWriteChar(static_cast<uint8_t>(c));
+            p += 1;
+        }
+    }
 }
 
 }  // namespace
@@ -42,37 +72,12 @@ uint8_t ForegroundColourOf(char code) {
     return 3;
 }
 
-void WriteCoded(const CountedString& text) {
-    ConsoleSyncCursor();
-    const CountedString copy = text;
-    // The position counter is 8 bits wide: position 255 is never processed.
-    uint16_t p = 1;
-    while (p <= copy.length && p <= LastPosition) {
-        char c = CharAt(copy, p);
-        if (c == Tab) {
-            for (uint8_t i = 0; i < 8; ++i) ConsoleWriteChar(' ');
-            p += 1;
-        } else if (c == CarriageReturn) {
-            ConsoleNewLine();
-            p += 1;
-        } else if (c == '@' && IsClearCode(copy, p)) {
-            ConsoleClear();
-            p += 5;
-        } else if (c == '@' && IsColourCode(copy, p)) {
-            SetForeground(ForegroundColourOf(CharAt(copy, p + 3)));
-            SetBackground(BackgroundColourOf(CharAt(copy, p + 2)));
-            p += 4;
-        } else {
-            ConsoleWriteChar(static_cast<uint8_t>(c));
-            p += 1;
-        }
-    }
-}
+void WriteCoded(const CountedString& text) { Interpret(text, text.length); }
 
 void WriteCodedLine(const CountedString& text) {
     CountedString line = text;
     AppendChar(line, static_cast<char>(CarriageReturn));
-    WriteCoded(line);
+    Interpret(line, text.length);
 }
 
 void WritePlain(const CountedString& text) {

@@ -119,6 +119,19 @@ TEST_F(ConsoleText, WriteCodedLineAndTheLastPosition) {
     EXPECT_EQ(HostScreenRow(3), std::string(14, 'b'));
 }
 
+// The line end is no part of the text: an incomplete code before it stays
+// text, and the line still ends.
+TEST_F(ConsoleText, IncompleteCodeBeforeTheLineEnd) {
+    for (const char* text : {"ab@X4", "ab@CLS"}) {
+        HostResetForTest();
+        ConsoleOpen();
+        WriteCodedLine(Make(text));
+        EXPECT_EQ(HostScreenRow(0), text);
+        EXPECT_EQ(ConsoleAttribute(), 0x07);
+        EXPECT_EQ(ConsoleWhereY(), 2);
+    }
+}
+
 TEST_F(ConsoleText, WriteCodedLineOfACodeAloneSetsTheColourAndEndsTheLine) {
     WriteCodedLine(Make("@X4F"));
     EXPECT_EQ(HostScreenRow(0), "");

@@ -6,7 +6,7 @@
 //   vesa          VESA mode 101h and a key wait, then the framed screen from
 //                 there and a key wait
 //   edit DEFAULT  the framed screen, a prompt and the line editor on DEFAULT
-//                 ("-" for the empty text); then a result line at row 20 of
+//                 ("-" for the empty text); then a result line at row 18 of
 //                 the window ("result=TEXT| key=K at=X,Y gate=G": the ending
 //                 key, the cursor after editing, the speaker gate bits of
 //                 port 61h) and a key wait
@@ -14,6 +14,8 @@
 //   child         a line, then EXITCODE.EXE as a child program writing at the
 //                 cursor, then "after" from wherever the child left it
 //   share         ends with the AL the file-sharing check returns
+//   state         a key wait with a DTA of its own set: ends with 0 when the
+//                 PSP and the DTA are the same after it, else 1
 #include "install/console_text.h"
 #include "install/framed_screen.h"
 #include "install/key_input.h"
@@ -62,7 +64,7 @@ void Edit(const CountedString& defaultText) {
     WriteCodedLine(MakeText("@X45Enter the directory:"));
     EditResult result = EditLine(defaultText, 75, false);
     uint8_t column = ConsoleWhereX(), row = ConsoleWhereY();
-    ConsoleGotoXY(1, 20);
+    ConsoleGotoXY(1, 18);
     WriteCoded(MakeText("@X4F"));
     CountedString line = MakeText("result=");
     Append(line, result.text);
@@ -111,6 +113,32 @@ uint8_t ShareCheck() {
     return static_cast<uint8_t>(r.eax);
 }
 
+uint32_t CurrentDtaAndPsp(uint16_t& psp) {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x6200;
+    CallInterrupt(0x21, r, r);
+    psp = static_cast<uint16_t>(r.ebx);
+    InitRegisters(r);
+    r.eax = 0x2F00;
+    CallInterrupt(0x21, r, r);
+    return static_cast<uint32_t>(r.es) << 16 | static_cast<uint16_t>(r.ebx);
+}
+
+uint8_t StateAcrossAKeyWait() {
+    static char transferArea[128];
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x1A00;
+    r.edx = NearOffset(transferArea);
+    CallInterrupt(0x21, r, r);
+    uint16_t pspBefore, pspAfter;
+    uint32_t dtaBefore = CurrentDtaAndPsp(pspBefore);
+    WaitForKey();
+    uint32_t dtaAfter = CurrentDtaAndPsp(pspAfter);
+    return dtaBefore == dtaAfter && pspBefore == pspAfter ? 0 : 1;
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -121,6 +149,8 @@ void ProgramMain() {
         Keys();
     } else if (EqualText(scene, "share")) {
         ExitProgram(ShareCheck());
+    } else if (EqualText(scene, "state")) {
+        ExitProgram(StateAcrossAKeyWait());
     } else if (EqualText(scene, "vesa")) {
         SetVesaMode();
         WaitForKey();
@@ -128,14 +158,13 @@ void ProgramMain() {
         WaitForKey();
     } else {
         DrawFramedScreen();
-        if (EqualText(scene, "frame")) {
-        } else if (EqualText(scene, "codes")) {
+        if (EqualText(scene, "codes")) {
             Codes();
         } else if (EqualText(scene, "edit")) {
             Edit(argument);
         } else if (EqualText(scene, "child")) {
             Child();
-        } else {
+        } else if (!EqualText(scene, "frame")) {
             WritePlainLine(MakeText("CONTEST: unknown scene"));
             ExitProgram(2);
         }
