@@ -67,6 +67,8 @@ SCENARIOS = [
     dosbox.Scenario("SHARE", "CONTEST.EXE share", "", share=True),
     dosbox.Scenario("NOSHARE", "CONTEST.EXE share", ""),
     dosbox.Scenario("STATE", "CONTEST.EXE state", "Enter"),
+    dosbox.Scenario("BUSY", "CONTEST.EXE busy", "Enter"),
+    dosbox.Scenario("DOSREAD", "CONTEST.EXE dosread", '"k"'),
 ]
 
 
@@ -224,6 +226,15 @@ class ConsoleScenarioTest(unittest.TestCase):
         state = self.outcome("STATE")
         self.assertEqual(len(state.records), 1)
         self.assertEqual(state.result.exit_code, 0)
+
+
+    def test_no_record_while_dos_is_busy(self):
+        busy = self.outcomes["BUSY"]
+        self.assertEqual((busy.end.records, busy.end.skipped, busy.end.keys_given), (0, 1, 1))
+        # DOSBox's own DOS does not raise InDOS while it reads the console,
+        # so a key read through DOS is recorded there.
+        dos_read = self.outcomes["DOSREAD"]
+        self.assertEqual((dos_read.result.exit_code, dos_read.end.records), (ord("k"), 1))
 
 
 class KeyScriptTest(unittest.TestCase):

@@ -14,6 +14,8 @@
 //   child         a line, then EXITCODE.EXE as a child program writing at the
 //                 cursor, then "after" from wherever the child left it
 //   share         ends with the AL the file-sharing check returns
+//   dosread       one key read through DOS (function 08h): ends with its code
+//   busy          one key wait with the InDOS flag set, as if DOS were busy
 //   state         a key wait with a DTA of its own set: ends with 0 when the
 //                 PSP and the DTA are the same after it, else 1
 #include "install/console_text.h"
@@ -113,6 +115,20 @@ uint8_t ShareCheck() {
     return static_cast<uint8_t>(r.eax);
 }
 
+// The key wait of a program interrupted inside DOS: KEYFEED must not write
+// its record then.
+void KeyWaitWhileDosIsBusy() {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x3400;
+    CallInterrupt(0x21, r, r);
+    FarPointer inDos = MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+    uint8_t saved = FarReadByte(inDos, 0);
+    FarWriteByte(inDos, 0, static_cast<uint8_t>(saved + 1));
+    WaitForKey();
+    FarWriteByte(inDos, 0, saved);
+}
+
 uint32_t CurrentDtaAndPsp(uint16_t& psp) {
     Registers r;
     InitRegisters(r);
@@ -149,6 +165,14 @@ void ProgramMain() {
         Keys();
     } else if (EqualText(scene, "share")) {
         ExitProgram(ShareCheck());
+    } else if (EqualText(scene, "dosread")) {
+        Registers r;
+        InitRegisters(r);
+        r.eax = 0x0800;
+        CallInterrupt(0x21, r, r);
+        ExitProgram(static_cast<uint8_t>(r.eax));
+    } else if (EqualText(scene, "busy")) {
+        KeyWaitWhileDosIsBusy();
     } else if (EqualText(scene, "state")) {
         ExitProgram(StateAcrossAKeyWait());
     } else if (EqualText(scene, "vesa")) {
