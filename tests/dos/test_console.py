@@ -69,6 +69,7 @@ SCENARIOS = [
     dosbox.Scenario("STATE", "CONTEST.EXE state", "Enter"),
     dosbox.Scenario("BUSY", "CONTEST.EXE busy", "Enter"),
     dosbox.Scenario("DOSREAD", "CONTEST.EXE dosread", '"k"'),
+    dosbox.Scenario("FLUSH", "CONTEST.EXE flush", '"xyz"'),
 ]
 
 
@@ -235,6 +236,13 @@ class ConsoleScenarioTest(unittest.TestCase):
         # so a key read through DOS is recorded there.
         dos_read = self.outcomes["DOSREAD"]
         self.assertEqual((dos_read.result.exit_code, dos_read.end.records), (ord("k"), 1))
+
+
+    def test_emptying_the_keyboard_buffer_comes_to_an_end(self):
+        flush = self.outcomes["FLUSH"]
+        # The three keys, then the 100 Escapes reported after the end.
+        self.assertEqual(flush.result.exit_code, 103)
+        self.assertEqual((flush.end.keys_given, flush.end.escapes), (3, 100))
 
 
 class KeyScriptTest(unittest.TestCase):

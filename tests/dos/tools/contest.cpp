@@ -15,6 +15,8 @@
 //                 cursor, then "after" from wherever the child left it
 //   share         ends with the AL the file-sharing check returns
 //   dosread       one key read through DOS (function 08h): ends with its code
+//   flush         empties the keyboard buffer with key checks and reads:
+//                 ends with the number of keys it took (at most 255)
 //   busy          one key wait with the InDOS flag set, as if DOS were busy
 //   state         a key wait with a DTA of its own set: ends with 0 when the
 //                 PSP and the DTA are the same after it, else 1
@@ -28,6 +30,7 @@
 #include "platform/dos/ports.h"
 #include "platform/process.h"
 #include "platform/program_exec.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -171,6 +174,13 @@ void ProgramMain() {
         r.eax = 0x0800;
         CallInterrupt(0x21, r, r);
         ExitProgram(static_cast<uint8_t>(r.eax));
+    } else if (EqualText(scene, "flush")) {
+        uint16_t taken = 0;
+        while (KeyboardHasKey()) {
+            ReadKeyboard();
+            ++taken;
+        }
+        ExitProgram(static_cast<uint8_t>(taken > 255 ? 255 : taken));
     } else if (EqualText(scene, "busy")) {
         KeyWaitWhileDosIsBusy();
     } else if (EqualText(scene, "state")) {

@@ -9,7 +9,7 @@
  * When the keys are used up, one more record is written (flagged final) and
  * every read from then on gets Escape, so that a broken scenario ends
  * instead of waiting for ever. A key check (01h, 11h) reports the next key
- * without taking it. At the end BASE.END gets the child's result and the
+ * without taking it (after the end: Escape, for the first 100 reads). At the end BASE.END gets the child's result and the
  * counts, and KEYFEED ends with the child's exit code. With /S it answers
  * the file-sharing installation check (interrupt 2Fh, AX = 1000h) with
  * AL = FFh, "installed". The record and end layouts are in
@@ -33,6 +33,7 @@
     EndBytes     = 16
     OwnStackBytes = 768
     FlagFinal    = 1
+    EscapeLimit  = 100
 
 _start:
     jmp     Main
@@ -116,10 +117,23 @@ Int16Handler:
 Chain16:
     ljmp    *%cs:oldInt16
 
-/* 01h, 11h: the next key, ZF clear (a key is always there to be read). */
+/* 01h, 11h: the next key, ZF clear. Once the keys are used up, Escape is
+ * reported as waiting until EscapeLimit of them have been read, then none,
+ * so that a loop emptying the keyboard buffer comes to an end. */
 CheckKey:
     pushw   %bx
-    movb    %ah, %bl
+    movw    %cs:keyIndex, %bx
+    cmpw    %cs:keyCount, %bx
+    jb      1f
+    cmpw    $EscapeLimit, %cs:escapesAfterEnd
+    jb      1f
+    popw    %bx
+    pushw   %bp
+    movw    %sp, %bp
+    orw     $0x0040, 6(%bp)         /* the caller's flags: ZF set, no key */
+    popw    %bp
+    iret
+1:  movb    %ah, %bl
     call    NextKey
     call    FoldForStandard
     popw    %bx
