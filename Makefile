@@ -4,8 +4,12 @@ BUILD      ?= build
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_WORKERS ?= 4
+# Where the shared fixtures are, when not at ../shared/fixtures.
+FIXTURES   ?=
+CMAKE_OPTIONS = $(if $(FIXTURES),-DTAVERO_FIXTURES=$(abspath $(FIXTURES)))
 
-.PHONY: all build packages test unit-test fuzz fuzz-smoke demo clean
+.PHONY: all build packages test fuzz-build fuzz-replay fuzz demo clean
 
 all: build
 
@@ -13,29 +17,34 @@ packages:
 	scripts/install-packages.sh
 
 build:
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) $(CMAKE_OPTIONS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test layer: host unit tests, the native tools on real archives, the
-# DOS programs in headless DOSBox, and a short fuzz run under the sanitizers.
-test: packages build fuzz-smoke
+# DOS programs in headless DOSBox, and every fuzz input replayed under the
+# sanitizers. The steps run one after another even under make -j: nothing
+# is built before the packages are in place.
+test:
+	$(MAKE) packages
+	$(MAKE) build
+	$(MAKE) fuzz-replay
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(FUZZ_BUILD)/tests/fuzz/fuzz_archive: FORCE
-	cmake -S . -B $(FUZZ_BUILD) -DTAVERO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_archive
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) -DTAVERO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_OPTIONS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-fuzz-smoke: $(FUZZ_BUILD)/tests/fuzz/fuzz_archive
-	scripts/run-fuzz.sh $(FUZZ_SECONDS)
+fuzz-replay: fuzz-build
+	FUZZ_BUILD=$(FUZZ_BUILD) scripts/run-fuzz.sh replay
 
-# A long run: make fuzz FUZZ_SECONDS=600
-fuzz: $(FUZZ_BUILD)/tests/fuzz/fuzz_archive
-	scripts/run-fuzz.sh $(FUZZ_SECONDS) 4
+# Timed fuzzing, never part of the tests: make fuzz FUZZ_SECONDS=600 FUZZ_WORKERS=4
+fuzz: fuzz-build
+	FUZZ_BUILD=$(FUZZ_BUILD) scripts/run-fuzz.sh fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
-demo: packages build
+demo:
+	$(MAKE) packages
+	$(MAKE) build
 	python3 demo/gorax_demo.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)
-
-FORCE:

@@ -11,6 +11,7 @@ import hashlib
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -69,7 +70,7 @@ def main():
     gorax = os.path.join(build, "dos", "GORAX.EXE")
     dosrun = os.path.join(build, "dos", "DOSRUN.EXE")
     pakmake = os.path.join(build, "tools", "pakmake")
-    work = os.path.join(TOP, "out", "demo")
+    work = os.path.join(build, "demo")  # everything the demo makes stays in the build directory
     shutil.rmtree(work, ignore_errors=True)
     source = os.path.join(work, "src")
     disk = os.path.join(work, "disk")
@@ -82,8 +83,10 @@ def main():
     commands = []
     for method, short in METHODS.items():
         archive = short + ".PAK"
-        os.system(f"cd {source} && {pakmake} -m {method} {os.path.join(disk, archive)} "
-                  + " ".join(files) + " > /dev/null")
+        made = subprocess.run([pakmake, "-m", method, os.path.join(disk, archive), *files], cwd=source,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if made.returncode != 0:
+            sys.exit(f"pakmake -m {method} failed (exit code {made.returncode}): {made.stderr.strip()}")
         target = "O_" + short
         os.makedirs(os.path.join(disk, target))
         commands.append(f"GORAX.EXE {archive} {target}\\")

@@ -259,6 +259,19 @@ def program(name: str) -> str:
     return path
 
 
+def link_map_symbol(program_name: str, symbol: str) -> int:
+    """The value of a symbol that the linker script computes (such as
+    ProgramParagraphs, the paragraphs a program keeps after start-up), read
+    from the link map the build writes beside the program."""
+    map_path = os.path.splitext(program(program_name))[0] + ".map"
+    with open(map_path, encoding="latin-1") as link_map:
+        for line in link_map:
+            words = line.split()
+            if len(words) >= 3 and words[1] == symbol and words[2] == "=" and words[0].startswith("0x"):
+                return int(words[0], 16)
+    raise DosboxError(f"{symbol} is not in {map_path}")
+
+
 def fixtures_dir() -> str:
     path = os.environ.get("DOS_FIXTURES")
     if not path:

@@ -328,9 +328,11 @@ def member_with_method(name: bytes, data: bytes, method: int) -> bytes:
 
 class OutOfMemoryTest(unittest.TestCase):
     """GORAX started by MEMLEFT with little memory left: the out-of-memory
-    paths of the real DOS allocator. (bench/dos_memory.py finds the exact
-    thresholds: about 2880 paragraphs for the buffers, 3680 with the unreduce
-    tables, 7460 with the unshrink tables.)"""
+    paths of the real DOS allocator. The figures come from the link map:
+    GORAX keeps ProgramParagraphs after start-up; its two I/O buffers take
+    2 x 512 paragraphs, the unreduce tables 800 (each block one paragraph
+    more for its memory control block). bench/dos_memory.py measures the
+    exact thresholds."""
 
     @classmethod
     def setUpClass(cls):
@@ -343,8 +345,13 @@ class OutOfMemoryTest(unittest.TestCase):
         with open(os.path.join(folder, "LOW.ZIP"), "wb") as archive:
             archive.write(member_with_method(b"S.BIN", b"shrunk", 1) + member_with_method(b"R.BIN", b"reduced", 3)
                           + stored_member(b"P.TXT", b"plain") + CENTRAL_HEADER + bytes(42))
-        cls.results = dosbox.run_dos(folder, ["MEMLEFT.EXE 2200 GORAX.EXE LOW.ZIP M1\\",
-                                              "MEMLEFT.EXE 3200 GORAX.EXE LOW.ZIP M2\\"],
+        program = dosbox.link_map_symbol("GORAX.EXE", "ProgramParagraphs")
+        # Room to load (the program, its environment copy, a few MCBs), not
+        # for both buffers; then room for the buffers, not for any tables.
+        no_buffers = program + 100 + 1024 // 2
+        no_tables = program + 100 + 1024 + 800 // 2
+        cls.results = dosbox.run_dos(folder, [f"MEMLEFT.EXE {no_buffers} GORAX.EXE LOW.ZIP M1\\",
+                                              f"MEMLEFT.EXE {no_tables} GORAX.EXE LOW.ZIP M2\\"],
                                      dosbox.program("DOSRUN.EXE"), timeout=60)
 
     @classmethod
