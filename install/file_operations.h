@@ -1,6 +1,8 @@
-// The installer's contact with the disk: a test for a file and the making
-// of a directory path with every missing level. Names may be relative; they
-// are taken against the current drive and directory of the moment.
+// The installer's contact with the disk and with other programs: a test for
+// a file, the making of a directory path with every missing level, a copy
+// through the command interpreter, and a child program run. Names may be
+// relative; they are taken against the current drive and directory of the
+// moment. Children run only through the launcher's RunProgram.
 #pragma once
 #include <stdint.h>
 
@@ -25,3 +27,21 @@ enum : uint8_t { MaxPathLevels = 30 };
 // directory are left at the deepest level reached: callers save and restore
 // them.
 bool MakePath(const CountedString& path);
+
+// Every child runs with the installer swapped out, whatever it needs.
+enum : uint16_t { ChildSwapOptions = 0x0207, ChildNeededParagraphs = 0xFFFF };
+
+// The command interpreter from COMSPEC: its name alone, and the switches
+// that followed it there ("C:\COMMAND.COM /E:512" gives "/E:512"), which
+// belong in front of the arguments of every call: handed to the launcher as
+// the program name, they would read as part of the path.
+void GetCommandInterpreter(CountedString& name, CountedString& switches);
+
+// Copies one file with the interpreter's COPY, its output sent to NUL. True
+// only when the source exists, the launcher reports 0, and the target is
+// there afterwards.
+bool CopyFile(const CountedString& source, const CountedString& target);
+
+// Runs the program through the launcher, then puts the cursor shape right
+// again, whatever the child left. True when the launcher reported 0.
+bool RunChild(const CountedString& program, const CountedString& arguments);

@@ -44,7 +44,8 @@ void ConsoleOpen() {
     console.top = 0;
     console.right = ScreenColumns - 1;
     console.bottom = ScreenRows - 1;
-    console.scanCodePending = false;
+    // A pending second code belongs to the keyboard, not to the screen: it
+    // stays for the next read when the screen starts again after a mode set.
     ScreenGetCursor(console.column, console.row);
     if (console.column > console.right) console.column = console.right;
     if (console.row > console.bottom) console.row = console.bottom;
@@ -138,6 +139,8 @@ void ConsoleNewLine() {
     ConsoleWriteChar(13);
     ConsoleWriteChar(10);
 }
+
+void ConsoleForgetPendingKey() { console.scanCodePending = false; }
 
 uint8_t ConsoleReadKey() {
     if (console.scanCodePending) {

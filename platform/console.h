@@ -36,3 +36,5 @@ void ConsoleNewLine();  // carriage return and line feed
 // code. The second code stays pending for the next call, also when it is 0
 // (the key 0000h that Ctrl+Break leaves).
 uint8_t ConsoleReadKey();
+// Drops a pending second code (the host's test reset does).
+void ConsoleForgetPendingKey();

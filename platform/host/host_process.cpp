@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/host/host_test_hooks.h"
+#include "platform/file_sharing.h"
 #include "platform/process.h"
 
 namespace {
 
 std::string commandTail;
+uint8_t fileSharingState = FileSharingLoaded;
 bool exitThrows = false;
 
 }  // namespace
@@ -24,6 +26,8 @@ void HostSetArguments(int argc, char** argv) {
 
 void HostSetCommandTail(const std::string& tail) { commandTail = tail; }
 void HostSetExitThrows(bool throws) { exitThrows = throws; }
+void HostSetFileSharingState(uint8_t state) { fileSharingState = state; }
+uint8_t FileSharingState() { return fileSharingState; }
 
 void HostResetForTest() {
     HostCloseAllFiles();
@@ -35,6 +39,7 @@ void HostResetForTest() {
     HostResetSpeaker();
     HostResetLaunch();
     HostOverrideCurrentDirectory("");
+    HostSetFileSharingState(FileSharingLoaded);
     HostSetTerminalEcho(false);
 }
 

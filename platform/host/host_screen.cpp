@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/host/host_test_hooks.h"
+#include "platform/console.h"
 #include "platform/screen.h"
 
 namespace {
@@ -65,6 +66,7 @@ void HostResetScreen() {
     transcript.clear();
     queuedKeys.clear();
     keysRead = 0;
+    ConsoleForgetPendingKey();
 }
 
 const std::string& HostConsoleTranscript() { return transcript; }

@@ -82,6 +82,10 @@ uint16_t HostExecuteProgram(const char* path, const char* arguments, const HostR
 void HostSetNotReadyDrive(uint8_t drive);
 bool HostDriveNotReady(uint8_t drive);  // notes the critical error
 
+// What the file-sharing check answers (FFh loaded, the default after a
+// reset; anything else not loaded).
+void HostSetFileSharingState(uint8_t state);
+
 // Internal to the host platform.
 void HostResetLaunch();
 void HostCloseAllFiles();

@@ -1,0 +1,297 @@
+#include "install/install_sequence.h"
+
+#include "install/command_line_safety.h"
+#include "install/config_record.h"
+#include "install/console_text.h"
+#include "install/explanations.h"
+#include "install/file_operations.h"
+#include "install/framed_screen.h"
+#include "install/key_input.h"
+#include "install/line_editor.h"
+#include "install/must_succeed.h"
+#include "install/package_files.h"
+#include "install/current_directory.h"
+#include "install/text_helpers.h"
+#include "platform/console.h"
+#include "platform/directory.h"
+#include "platform/file_sharing.h"
+#include "platform/process.h"
+#include "platform/video_bios.h"
+#include "splash/show_picture.h"
+
+namespace {
+
+enum : uint8_t { DirectoryFieldWidth = 75 };
+
+const char* const DefaultInstallDir = "C:\\TAVERO";
+const char* const PressAnyKey = "@X4FPress Any Key@X4D ";
+
+struct InstallerState {
+    bool noVesa;
+    CountedString installDir;
+    CountedString savedDir;
+    uint8_t lastKey;
+};
+
+InstallerState state;
+
+CountedString Text(const char* text) { return MakeText(text); }
+void CodedLine(const char* text) { WriteCodedLine(MakeText(text)); }
+
+// Only the first argument counts, upper-cased.
+bool FirstArgumentIsNoVesa() {
+    char tail[256];
+    uint8_t length = GetCommandTail(tail);
+    uint8_t p = 0;
+    while (p < length && (tail[p] == ' ' || tail[p] == '\t')) ++p;
+    CountedString first;
+    Clear(first);
+    while (p < length && tail[p] != ' ' && tail[p] != '\t') AppendChar(first, tail[p++]);
+    return EqualText(UpperCaseText(first), "-NOVESA");
+}
+
+bool CheckFileSharing() { return FileSharingState() == FileSharingLoaded; }
+
+void ShowSplash(uint8_t number) {
+    if (state.noVesa) return;
+    CountedString name = Text("install");
+    Append(name, NumberToText(number, 0));
+    AppendText(name, ".gif");
+    if (FileExists(name)) ShowPicture(name);
+}
+
+// The picture and the key the operator presses to go on (also when the
+// picture was missing); neither with -NOVESA.
+void ShowSplashAndWait(uint8_t number) {
+    ShowSplash(number);
+    if (!state.noVesa) WaitForKey();
+}
+
+// 80 x 25 colour text, the window the whole screen, cleared in the colours
+// the mode starts with.
+void SwitchToTextMode() {
+    SetVideoMode(ColourTextMode80x25);
+    ConsoleOpen();
+    ConsoleClear();
+}
+
+// Why a typed directory cannot be used; null when it can.
+const char* EntryProblem(const CountedString& entry) {
+    if (entry.length == 0) return "\xFE Please enter a directory: an empty entry names no place to install to.";
+    if (!IsSafeCommandWord(entry))
+        return "\xFE The directory may not contain blanks, control characters or any of <>|*?/+,;=\".";
+    return nullptr;
+}
+
+// Steps 7 to 10: the prompt and the editor, until a usable directory is
+// typed or Escape is pressed. An entry that starts with a backslash gets
+// the current drive in front: the root of that drive is what the copies,
+// the configuration utility and the note about SET TAVERO= all mean by it.
+void AskForInstallDir() {
+    for (;;) {
+        Assign(state.installDir, DefaultInstallDir);
+        CodedLine("@X45Where to install Tavero ?, [Enter=default] :");
+        EditResult edit = EditLine(state.installDir, DirectoryFieldWidth, false);
+        state.lastKey = edit.key;
+        state.installDir = StripTrailingBackslash(UpperCaseText(edit.text));
+        CodedLine("@X4F");
+        if (state.lastKey == KeyEscape) return;
+        const char* problem = EntryProblem(state.installDir);
+        if (problem == nullptr) break;
+        WritePlainLine(Text(problem));
+    }
+    if (CharAt(state.installDir, 1) == '\\') {
+        CountedString rooted;
+        Clear(rooted);
+        AppendChar(rooted, static_cast<char>('A' + GetCurrentDrive()));
+        AppendChar(rooted, ':');
+        Append(rooted, state.installDir);
+        state.installDir = rooted;
+    }
+}
+
+// Steps 11 to 15.
+void MakeDirectoryAndCopy() {
+    ShowExplanation(CopyHeading);
+    state.savedDir = SaveCurrentDirectory();
+    if (MakePath(state.installDir)) {
+        CodedLine("@X4FError creating directory! ");
+        WaitForKey();
+        CodedLine("@X4F                          ");
+    }
+    ChangeBackTo(state.savedDir);
+    CodedLine("@X4F");
+    CountedString targetDir = StripTrailingBackslash(state.installDir);
+    for (uint8_t i = 1; i <= PackageFileCount; ++i) {
+        CountedString name = Text(PackageFile(i));
+        CountedString target = targetDir;
+        AppendChar(target, '\\');
+        Append(target, name);
+        CountedString line;
+        if (CopyFile(name, target)) {
+            line = Text("Copying ");
+            Append(line, name);
+            AppendText(line, " to ");
+            Append(line, target);
+        } else {
+            line = Text("Error copying:");
+            Append(line, name);
+        }
+        WritePlainLine(line);
+    }
+}
+
+// A "Press Any Key" prompt; true when the operator chose Escape.
+bool WaitAtPrompt() {
+    state.lastKey = WaitForKey();
+    return state.lastKey == KeyEscape;
+}
+
+// Steps 16 to 22; false when Escape ended them early.
+bool RunConfigurationAndFirstRun() {
+    ShowExplanation(ConfigNotice);
+    if (WaitAtPrompt()) return false;
+
+    SwitchToTextMode();
+    state.savedDir = SaveCurrentDirectory();
+    CountedString arguments = Text("1 ");
+    Append(arguments, state.installDir);
+    RunChild(Text("CONFIG"), arguments);
+    // A configuration utility may leave us in another directory; DCREATE.BAT
+    // is looked for in this one.
+    ChangeBackTo(state.savedDir);
+
+    DrawFramedScreen();
+    ShowExplanation(FirstRunNotice);
+    CodedLine(PressAnyKey);
+    if (WaitAtPrompt()) return false;
+
+    SwitchToTextMode();
+    CountedString interpreter;
+    GetCommandInterpreter(interpreter, arguments);
+    if (arguments.length != 0) AppendChar(arguments, ' ');
+    AppendText(arguments, "/C DCREATE.BAT ");
+    Append(arguments, state.installDir);
+    AppendText(arguments, " 1");
+    RunChild(interpreter, arguments);
+    ChangeBackTo(state.savedDir);
+
+    DrawFramedScreen();
+    ShowExplanation(ExtractNotice);
+    CodedLine(PressAnyKey);
+    return !WaitAtPrompt();
+}
+
+// One field of the record, checked before anything is made of it: false,
+// with an error line naming the field and its archive, when its length
+// passes its slot or it would not stay one word in a command line.
+bool UsableField(const ConfigRecord& record, uint16_t offset, const char* fieldName, const char* archive,
+                 CountedString& field) {
+    if (GetConfigField(record, offset, field) && IsSafeCommandWord(field)) return true;
+    CountedString line = Text("\xFE Unusable ");
+    AppendText(line, fieldName);
+    AppendText(line, " in CONFIG.1: ");
+    AppendText(line, archive);
+    AppendText(line, " is not extracted");
+    WritePlainLine(line);
+    return false;
+}
+
+// The extractor on one archive: its name, a blank, the field without its
+// trailing backslash, then `target` (the backslash, the rest of the target
+// and the redirection).
+void Extract(const char* archive, const CountedString& field, const char* target) {
+    CountedString arguments = Text(archive);
+    AppendChar(arguments, ' ');
+    Append(arguments, StripTrailingBackslash(field));
+    AppendText(arguments, target);
+    RunChild(Text("GORAX.EXE"), arguments);
+}
+
+// Steps 23 to 30; false when CONFIG.1 could not be opened.
+bool ExtractPackageArchives() {
+    CountedString configName = state.installDir;
+    AppendText(configName, "\\CONFIG.1");
+    FileHandle handle;
+    if (OpenConfigFile(configName, handle) != 0) {
+        CountedString line = Text("\xFE Error reading ");
+        Append(line, configName);
+        WritePlainLine(line);
+        return false;
+    }
+    ConfigRecord record = {NullFarPointer()};
+    uint16_t error = ReadConfigRecord(handle, record);
+    if (error != 0) StopOnIOError(error, "reading", configName);
+
+    CountedString field;
+    if (UsableField(record, CommandFilesPathOffset, "commandFilesPath", "commands.pak", field)) {
+        CodedLine("@X4FExtracting standard Tavero commandfiles...");
+        Extract("commands.pak", field, "\\ >NUL ");
+    }
+    if (UsableField(record, MenuSet1PathOffset, "menuSet1Path", "text1.pak", field) && field.length != 0) {
+        CodedLine("@X4FExtracting Tavero menuset...");
+        Extract("text1.pak", field, "\\ >NUL");
+    }
+    if (UsableField(record, MenuSet2PathOffset, "menuSet2Path", "text2.pak", field) && field.length != 0) {
+        CodedLine("@X4FExtracting PCB menuset...");
+        Extract("text2.pak", field, "\\ >NUL ");
+    }
+    if (UsableField(record, MenuSet3PathOffset, "menuSet3Path", "text3.pak", field) && field.length != 0) {
+        CodedLine("@X4FExtracting /X-Like menuset...");
+        Extract("text3.pak", field, "\\ >NUL ");
+    }
+    if (UsableField(record, AcpPresetPathOffset, "acpPresetPath", "acp.pak", field)) {
+        CodedLine("@X4FExtracting default Access Conference Presets...");
+        Extract("acp.pak", field, "\\ >NUL ");
+    }
+    if (UsableField(record, InfoBasePathOffset, "infoBasePath", "info.pak", field)) {
+        // Written with or without its trailing backslash, the base gets one
+        // INFO directory below it.
+        CountedString info = StripTrailingBackslash(field);
+        AppendText(info, "\\INFO");
+        MakePath(info);
+        ChangeBackTo(state.savedDir);
+        CodedLine("@X4FExtracting additional information files...");
+        Extract("info.pak", field, "\\INFO\\ >NUL ");
+    }
+    ReleaseConfigRecord(record);
+    return true;
+}
+
+}  // namespace
+
+uint8_t RunInstaller() {
+    // 1, 2: the first argument, and file sharing.
+    ConsoleOpen();
+    state.noVesa = FirstArgumentIsNoVesa();
+    if (!CheckFileSharing()) {
+        WritePlainLine(Text("\xFE Share must be installed! "));
+        return 0;
+    }
+    // 3, 4: picture 1, then the framed screen.
+    ShowSplashAndWait(1);
+    SwitchToTextMode();
+    DrawFramedScreen();
+
+    // 5, 6: the installation files, unpacked before the question.
+    ShowExplanation(Welcome);
+    CodedLine("@X45Extracting files needed for install.");
+    RunChild(Text("GORAX.EXE"), Text("INSTALL.DAT . >NUL"));
+
+    AskForInstallDir();
+    if (state.lastKey == KeyEscape) {
+        CodedLine("@X4F");
+    } else {
+        MakeDirectoryAndCopy();
+        if (RunConfigurationAndFirstRun() && !ExtractPackageArchives()) return 0;
+        ShowClosingNotes(state.installDir);
+    }
+
+    // 32 to 35: pictures 2 and 3, text mode, and the operator left in the
+    // install directory.
+    ShowSplashAndWait(2);
+    ShowSplashAndWait(3);
+    SwitchToTextMode();
+    ChangeDirectoryAndDrive(state.installDir);
+    return 0;
+}

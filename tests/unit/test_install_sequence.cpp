@@ -1,0 +1,297 @@
+// The installation sequence on the host: the real console, line editor,
+// file operations and launcher, with scripted keys and children. Each test
+// is one path through the sequence, judged by the children it started
+// (programs and exact command lines, in order), the files it left, what it
+// wrote and its exit code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "install/package_files.h"
+#include "platform/host/host_test_hooks.h"
+#include "tests/unit/install_scenario.h"
+
+namespace {
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+    return text;
+}
+
+const uint16_t AnyKey = 0x3920;  // the space bar
+const uint16_t Escape = 0x011B;
+
+class InstallSequence : public InstallScenario {
+protected:
+    // The whole way through: the directory, then the three prompts and the
+    // closing notes' key.
+    void FullRunKeys(const std::string& installDir) {
+        TypeInstallDir(installDir);
+        for (int i = 0; i < 4; ++i) Key(AnyKey);
+    }
+    std::string tavero() const { return Upper(Dos("TAVERO")); }
+};
+
+std::vector<std::string> Expected(std::initializer_list<std::pair<const char*, int>> runs) {
+    std::vector<std::string> programs;
+    for (const auto& run : runs) programs.insert(programs.end(), run.second, run.first);
+    return programs;
+}
+
+TEST_F(InstallSequence, AFullInstallationRunsEveryChildWithItsExactCommandLine) {
+    FullRunKeys(Dos("tavero"));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(HostKeysRead(), keys_.size());
+    EXPECT_EQ(Programs(), Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1},
+                                    {"GORAX.EXE", 6}}));
+    const std::string t = tavero();
+    const std::string original = Dos("TAVERO");  // the fields as CONFIG.1 holds them
+    struct Line {
+        size_t call;
+        std::string tail;
+    } lines[] = {
+        {0, "INSTALL.DAT . "},
+        {1, " /C COPY TAVERO.EXE " + t + "\\TAVERO.EXE  "},
+        {49, " /C COPY SYSTOOLS.EXE " + t + "\\SYSTOOLS.EXE  "},
+        {50, "1 " + t},
+        {51, "/C DCREATE.BAT " + t + " 1"},
+        {52, "commands.pak " + original + "\\CMD\\  "},
+        {53, "text1.pak " + original + "\\TEXT1\\ "},  // its redirection has no blank after it
+        {54, "text2.pak " + original + "\\TEXT2\\  "},  // written with its backslash: one only
+        {55, "text3.pak " + original + "\\TEXT3\\  "},
+        {56, "acp.pak " + original + "\\ACP\\  "},
+        {57, "info.pak " + original + "\\INFO\\  "},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.call);
+        ASSERT_LT(line.call, calls_.size());
+        EXPECT_EQ(calls_[line.call].tail, line.tail);
+    }
+    for (const ChildCall& call : calls_)
+        if (call.program != "CONFIG.EXE" && call.tail.find("DCREATE") == std::string::npos) {
+            EXPECT_EQ(call.output, "NUL") << call.tail;
+        }
+
+    for (uint8_t i = 1; i <= PackageFileCount; ++i) EXPECT_TRUE(std::filesystem::exists(Host("TAVERO/") + PackageFile(i)));
+    EXPECT_TRUE(std::filesystem::is_directory(Host("TAVERO/INFO")));
+    EXPECT_TRUE(Shows("Copying TAVERO.EXE to " + t + "\\TAVERO.EXE\n"));
+    EXPECT_EQ(Count("\nCopying "), 49u);
+    // Longer than the window: cut at 79 characters, not centred.
+    EXPECT_TRUE(Shows(("\nRemember to put the line: SET TAVERO=" + t + " in your AUTOEXEC.BAT! ").substr(0, 80) + "\n"));
+    EXPECT_TRUE(Shows(Centred("Run D1.BAT to start tAVeRO!")));
+    EXPECT_TRUE(Shows("support@tavero.example"));
+    // The operator is left in the install directory, on a cleared text screen.
+    EXPECT_EQ(std::filesystem::path(finalDirectory_), std::filesystem::canonical(Host("TAVERO")));
+    EXPECT_EQ(HostScreenRow(0), "");
+    EXPECT_EQ(HostVideo().mode, 3);
+}
+
+TEST_F(InstallSequence, EscapeAtTheDirectoryPromptMakesAndCopiesNothing) {
+    Key(Escape);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Programs(), Expected({{"GORAX.EXE", 1}}));
+    EXPECT_FALSE(Shows("Copying"));
+    EXPECT_FALSE(Shows("Ready installing"));
+    EXPECT_FALSE(std::filesystem::exists(Host("TAVERO")));
+}
+
+TEST_F(InstallSequence, EscapeAtEachLaterPromptGoesToTheClosingNotes) {
+    struct Case {
+        int prompt;  // 1 after copying, 2 after CONFIG, 3 after the first run
+        std::vector<std::string> programs;
+    } cases[] = {
+        {1, Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}})},
+        {2, Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}})},
+        {3, Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        keys_.clear();
+        TypeInstallDir(Dos("TAVERO"));
+        for (int i = 1; i < c.prompt; ++i) Key(AnyKey);
+        Key(Escape);
+        Key(AnyKey);  // the closing notes
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(HostKeysRead(), keys_.size());
+        EXPECT_EQ(Programs(), c.programs);
+        EXPECT_TRUE(Shows(Centred("Ready installing Tavero, read the manual (TAVERO.DOC) for more info! ")));
+    }
+}
+
+TEST_F(InstallSequence, WithoutFileSharingOnlyTheLineIsShown) {
+    HostSetFileSharingState(0x00);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Transcript(), "\xFE Share must be installed! \n");
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(HostKeysRead(), 0u);
+}
+
+TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
+    const std::string t = Dos("TAVERO");
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> config;  // filled below
+        int exitCode;
+        std::vector<std::string> archives;  // first word of each extractor run after the first
+        std::vector<std::string> lines;     // shown
+    };
+    std::vector<Case> cases;
+    cases.push_back({"absent", {}, 0, {}, {"\xFE Error reading " + tavero() + "\\CONFIG.1\n"}});
+    cases.push_back({"too short", std::vector<uint8_t>(500, 0), 100, {}, {"\xFE I/O error 100 reading " + tavero() + "\\CONFIG.1\n"}});
+    SetConfigFields(t, t + "\\CMD\\", "", "", "", "");
+    cases.push_back({"empty menu sets and presets", config_, 0, {"commands.pak", "acp.pak", "info.pak"}, {}});
+    SetConfigFields(t + "\\", t + "\\CMD", t + "\\A", t + "\\MY MENU", std::string(61, 'X'), t + "\\M>3");
+    cases.push_back({"bad fields", config_, 0, {"commands.pak", "acp.pak", "info.pak"},
+                     {"\xFE Unusable menuSet1Path in CONFIG.1: text1.pak is not extracted\n",
+                      "\xFE Unusable menuSet2Path in CONFIG.1: text2.pak is not extracted\n",
+                      "\xFE Unusable menuSet3Path in CONFIG.1: text3.pak is not extracted\n"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        keys_.clear();
+        config_ = c.config;
+        FullRunKeys(Dos("TAVERO"));
+        EXPECT_EQ(Run(), c.exitCode);
+        std::vector<std::string> archives;
+        std::vector<const ChildCall*> extractions = CallsOf("GORAX.EXE");
+        for (size_t i = 1; i < extractions.size(); ++i) archives.push_back(extractions[i]->tail.substr(0, extractions[i]->tail.find(' ')));
+        EXPECT_EQ(archives, c.archives);
+        for (const std::string& line : c.lines) EXPECT_TRUE(Shows(line)) << line;
+        bool closing = Shows("Ready installing");
+        EXPECT_EQ(closing, c.exitCode == 0 && !c.config.empty());
+    }
+    // The acp.pak target of an empty field is the root; an infoBasePath
+    // written with its backslash still gets one INFO directory.
+    SetConfigFields(t + "\\", t + "\\CMD", "", "", "", "");
+    TearDown();
+    SetUp();
+    calls_.clear();
+    keys_.clear();
+    SetConfigFields(t + "\\", t + "\\CMD", "", "", "", "");
+    FullRunKeys(Dos("TAVERO"));
+    EXPECT_EQ(Run(), 0);
+    std::vector<const ChildCall*> extractions = CallsOf("GORAX.EXE");
+    ASSERT_EQ(extractions.size(), 4u);
+    EXPECT_EQ(extractions[2]->tail, "acp.pak \\  ");
+    EXPECT_EQ(extractions[3]->tail, "info.pak " + t + "\\INFO\\  ");
+    EXPECT_TRUE(std::filesystem::is_directory(Host("TAVERO/INFO")));
+}
+
+TEST_F(InstallSequence, ACopyIsDoneOnlyWhenItsTargetIsThere) {
+    archives_["INSTALL.DAT"].erase(std::find(archives_["INSTALL.DAT"].begin(), archives_["INSTALL.DAT"].end(), "NOTICE.TXT"));
+    silentCopyFailures_ = {"QX.EXE"};
+    TypeInstallDir(Dos("TAVERO"));
+    Key(Escape);
+    Key(AnyKey);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Count("Error copying:"), 2u);
+    EXPECT_TRUE(Shows("\nError copying:NOTICE.TXT\n"));
+    EXPECT_TRUE(Shows("\nError copying:QX.EXE\n"));
+    EXPECT_EQ(Count("\nCopying "), 47u);
+    EXPECT_EQ(CallsOf("COMMAND.COM").size(), 48u);  // nothing is run for a missing source
+}
+
+TEST_F(InstallSequence, TheInterpreterGetsItsSwitchesInFrontOfTheArguments) {
+    environment_ = {"COMSPEC=" + Dos("DIST\\COMMAND.COM") + " /E:512", "PATH="};
+    FullRunKeys(Dos("TAVERO"));
+    EXPECT_EQ(Run(), 0);
+    std::vector<const ChildCall*> interpreter = CallsOf("COMMAND.COM");
+    ASSERT_EQ(interpreter.size(), 50u);
+    EXPECT_EQ(interpreter[0]->tail, " /E:512 /C COPY TAVERO.EXE " + tavero() + "\\TAVERO.EXE  ");
+    EXPECT_EQ(interpreter[49]->tail, "/E:512 /C DCREATE.BAT " + tavero() + " 1");
+    EXPECT_EQ(Count("\nCopying "), 49u);
+}
+
+TEST_F(InstallSequence, TheFirstRunStartsInTheDistributionDirectoryWhereverConfigLeftUs) {
+    configLeavesDirectory_ = root_.path();
+    FullRunKeys(Dos("TAVERO"));
+    EXPECT_EQ(Run(), 0);
+    std::vector<const ChildCall*> interpreter = CallsOf("COMMAND.COM");
+    ASSERT_EQ(interpreter.size(), 50u);
+    EXPECT_EQ(std::filesystem::path(interpreter[49]->directory), std::filesystem::canonical(Host("DIST")));
+}
+
+TEST_F(InstallSequence, TheTypedDirectory) {
+    const std::string base = Upper(Dos(""));  // "C:\TMP\...\"
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;  // typed one after the other
+        std::string installDir;            // what CONFIG is given
+        std::string copyTarget;            // the first copy's target
+        std::vector<std::string> lines;    // shown
+    } cases[] = {
+        {"lower case, one trailing backslash", {Dos("bbs") + "\\"}, base + "BBS", base + "BBS\\TAVERO.EXE",
+         {Centred("Add " + base + "BBS to the searchpaths in your AUTOEXEC.BAT!")}},
+        {"two trailing backslashes keep one", {Dos("bbs") + "\\\\"}, base + "BBS\\", base + "BBS\\TAVERO.EXE",
+         {"SET TAVERO=" + base + "BBS in"}},
+        {"a blank is refused and asked again", {Dos("my bbs"), Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE",
+         {"\xFE The directory may not contain blanks"}},
+        {"a redirection is refused", {Dos("x>nul"), Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE", {}},
+        {"an empty entry is asked again", {"", Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE",
+         {"\xFE Please enter a directory"}},
+        {"a leading backslash is the current drive's root", {Dos("root").substr(2)}, base + "ROOT",
+         base + "ROOT\\TAVERO.EXE", {"SET TAVERO=" + base + "ROOT in"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        keys_.clear();
+        for (const std::string& entry : c.entries) TypeInstallDir(entry);
+        Key(AnyKey);
+        Key(Escape);  // after CONFIG
+        Key(AnyKey);
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(HostKeysRead(), keys_.size());
+        EXPECT_EQ(Count("Where to install Tavero"), c.entries.size());
+        std::vector<const ChildCall*> config = CallsOf("CONFIG.EXE");
+        ASSERT_EQ(config.size(), 1u);
+        EXPECT_EQ(config[0]->tail, "1 " + c.installDir);
+        EXPECT_EQ(CallsOf("COMMAND.COM")[0]->tail, " /C COPY TAVERO.EXE " + c.copyTarget + "  ");
+        for (const std::string& line : c.lines) EXPECT_TRUE(Shows(line)) << line;
+    }
+}
+
+TEST_F(InstallSequence, AnExtendedKeyAtAPromptLeavesItsSecondCodePending) {
+    TypeInstallDir(Dos("TAVERO"));
+    // F1 at the first prompt: its second code answers the next one, after
+    // CONFIG and a new framed screen.
+    Key(0x3B00);
+    Key(Escape);  // the prompt after the first run
+    Key(AnyKey);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(HostKeysRead(), keys_.size());
+    EXPECT_EQ(Programs(), Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}}));
+}
+
+TEST_F(InstallSequence, WithoutNoVesaEveryPictureIsWaitedFor) {
+    // No pictures on the disk: the waits stay, the screen stays in text.
+    for (const char* tail : {"", "-novesa", "x -NOVESA"}) {
+        SCOPED_TRACE(tail);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        keys_.clear();
+        bool waits = std::string(tail) != "-novesa";
+        if (waits) Key(AnyKey);
+        Key(Escape);
+        if (waits) {
+            Key(AnyKey);
+            Key(AnyKey);
+        }
+        EXPECT_EQ(Run(tail), 0);
+        EXPECT_EQ(HostKeysRead(), keys_.size());
+        EXPECT_EQ(Programs(), Expected({{"GORAX.EXE", 1}}));
+    }
+}
+
+}  // namespace
