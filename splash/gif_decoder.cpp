@@ -63,7 +63,7 @@ void SkipExtension() {
 // The next sub-block of the image data into blockBuffer. False when the data
 // has ended: a zero length byte while code bits are still wanted, or the end
 // of the file.
-bool ReadSubBlock() {
+__attribute__((noinline)) bool ReadSubBlock() {
     if (gif.dataEnded || ReadBytes(gif.blockBuffer, 1) < 1 || gif.blockBuffer[0] == 0) {
         SetGifError(GifDataEnded);
         gif.dataEnded = true;
@@ -79,31 +79,24 @@ bool ReadSubBlock() {
     return true;
 }
 
-bool NextDataByte() {
-    if (gif.bytesLeft <= 0 && !ReadSubBlock()) return false;
-    gif.currentByte = gif.blockBuffer[gif.blockIndex++];
-    --gif.bytesLeft;
-    return true;
-}
-
-// The next code, least significant bit first. Once the data has ended every
-// call gives the end code, so decoding stops where the data stops.
-uint16_t ReadCode() {
-    uint32_t value;
-    int16_t have;
-    if (gif.bitsLeft <= 0) {
-        if (!NextDataByte()) return gif.endCode;
-        gif.bitsLeft = 8;
+// The next code, least significant bit first: the unused high bits of
+// currentByte, then whole bytes until the code is complete. Once the data
+// has ended every call gives the end code, so decoding stops where the data
+// stops.
+inline uint16_t ReadCode() {
+    const int16_t size = gif.codeSize;
+    int16_t have = gif.bitsLeft > 0 ? gif.bitsLeft : 0;
+    uint32_t value = have > 0 ? static_cast<uint32_t>(gif.currentByte >> (8 - have)) : 0;
+    while (have < size) {
+        if (gif.bytesLeft <= 0 && !ReadSubBlock()) return gif.endCode;
+        uint8_t byte = gif.blockBuffer[gif.blockIndex++];
+        --gif.bytesLeft;
+        gif.currentByte = byte;
+        value |= static_cast<uint32_t>(byte) << have;
+        have = static_cast<int16_t>(have + 8);
     }
-    value = gif.currentByte >> (8 - gif.bitsLeft);
-    have = gif.bitsLeft;
-    while (have < gif.codeSize) {
-        if (!NextDataByte()) return gif.endCode;
-        value |= static_cast<uint32_t>(gif.currentByte) << have;
-        have += 8;
-    }
-    gif.bitsLeft = static_cast<int16_t>(have - gif.codeSize);
-    return static_cast<uint16_t>(value & CodeMasks[gif.codeSize]);
+    gif.bitsLeft = static_cast<int16_t>(have - size);
+    return static_cast<uint16_t>(value & CodeMasks[size]);
 }
 
 void StartCodes() {
@@ -123,13 +116,16 @@ void Push(uint8_t pixel) { gif.pixelStack[gif.stackDepth++] = pixel; }
 // Pushes the string of a code so that popping yields it in order; gives its
 // first pixel. Every stored entry points to a lower one, so the chain ends;
 // the stack's size bounds it all the same.
-uint8_t ExpandCode(uint16_t code) {
+inline uint8_t ExpandCode(uint16_t code) {
+    const uint16_t maxPixel = gif.maxPixel;
+    uint16_t depth = gif.stackDepth;
     uint16_t k = code;
-    while (k > gif.maxPixel && gif.stackDepth < GifTableSize - 1) {
-        Push(gif.suffix[k]);
+    while (k > maxPixel && depth < GifTableSize - 1) {
+        gif.pixelStack[depth++] = gif.suffix[k];
         k = gif.prefix[k];
     }
-    Push(static_cast<uint8_t>(k));
+    gif.pixelStack[depth++] = static_cast<uint8_t>(k);
+    gif.stackDepth = depth;
     return static_cast<uint8_t>(k);
 }
 
@@ -284,16 +280,26 @@ void DecodeGifImage() {
             previousCode = code;
         }
 
-        while (gif.stackDepth > 0) {
-            uint8_t pixel = gif.pixelStack[--gif.stackDepth];
-            if (rowIndex < GifRowBufferSize) gif.rowBuffer[rowIndex] = pixel;
-            ++rowIndex;
-            if (--pixelsLeftInRow == 0) {
+        // The string into the row, as much of it at a time as the row takes;
+        // pixels past the row buffer are dropped.
+        uint16_t depth = gif.stackDepth;
+        while (depth > 0) {
+            uint16_t count = depth < pixelsLeftInRow ? depth : pixelsLeftInRow;
+            const uint8_t* top = gif.pixelStack + depth;
+            uint16_t kept = rowIndex >= GifRowBufferSize ? 0 : static_cast<uint16_t>(GifRowBufferSize - rowIndex);
+            if (kept > count) kept = count;
+            uint8_t* out = gif.rowBuffer + rowIndex;
+            for (uint16_t i = 0; i < kept; ++i) out[i] = *--top;
+            depth = static_cast<uint16_t>(depth - count);
+            rowIndex = static_cast<uint16_t>(rowIndex + count);
+            pixelsLeftInRow = static_cast<uint16_t>(pixelsLeftInRow - count);
+            if (pixelsLeftInRow == 0) {
                 FinishRow(width);
                 rowIndex = 0;
                 pixelsLeftInRow = width;
             }
         }
+        gif.stackDepth = 0;
         code = ReadCode();
     }
 }

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "platform/host/host_test_hooks.h"
 #include "splash/video_hardware.h"
 
@@ -26,13 +28,15 @@ void MoveWindow(uint16_t position) {
     card.windowBase = static_cast<uint32_t>(position) * granularity * 1024;
 }
 
-uint8_t* WindowByte(uint16_t offset) {
+// Video memory from the window's offset on, `count` bytes of it there and
+// marked as written.
+uint8_t* WindowBytes(uint16_t offset, uint16_t count) {
     uint32_t address = card.windowBase + offset;
-    if (card.memory.size() <= address) {
-        card.memory.resize(address + 1, 0);
-        card.written.resize(address + 1, false);
+    if (card.memory.size() < address + count) {
+        card.memory.resize(address + count, 0);
+        card.written.resize(address + count, false);
     }
-    card.written[address] = true;
+    std::fill(card.written.begin() + address, card.written.begin() + address + count, true);
     return &card.memory[address];
 }
 
@@ -117,13 +121,13 @@ void WriteWindowRow(uint16_t offset, const uint8_t* pixels, uint16_t count) {
     ++card.rowWrites;
     CountWrite();
     card.rowStarts.push_back(card.windowBase + offset);
-    for (uint16_t i = 0; i < count; ++i) *WindowByte(static_cast<uint16_t>(offset + i)) = pixels[i];
+    memcpy(WindowBytes(offset, count), pixels, count);
 }
 
 void WriteWindowByte(uint16_t offset, uint8_t value) {
     ++card.byteWrites;
     CountWrite();
-    *WindowByte(offset) = value;
+    *WindowBytes(offset, 1) = value;
 }
 
 void ReadWindow(uint16_t offset, uint8_t* destination, uint16_t count) {
