@@ -31,7 +31,7 @@ import tempfile
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FIXTURES = os.path.join(TOP, "..", "shared", "fixtures", "gif")
+FIXTURES = os.path.join(os.environ.get("TAVERO_FIXTURES", os.path.join(TOP, "..", "shared", "fixtures")), "gif")
 sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
 
 
