@@ -92,7 +92,7 @@ class ConsoleScenarioTest(unittest.TestCase):
 
     def outcome(self, name):
         outcome = self.outcomes[name]
-        self.assertEqual(outcome.result.exit_code is not None, True, f"{name} did not run")
+        self.assertIsNotNone(outcome.result.exit_code, f"{name} did not run")
         # Every key was read through the extended keyboard functions.
         self.assertEqual({record.function for record in outcome.records} - {0x10}, set(), name)
         return outcome

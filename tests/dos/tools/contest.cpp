@@ -158,6 +158,23 @@ uint8_t StateAcrossAKeyWait() {
     return dtaBefore == dtaAfter && pspBefore == pspAfter ? 0 : 1;
 }
 
+uint8_t ReadKeyThroughDos() {
+    Registers r;
+    InitRegisters(r);
+    r.eax = 0x0800;
+    CallInterrupt(0x21, r, r);
+    return static_cast<uint8_t>(r.eax);
+}
+
+uint8_t EmptyKeyboardBuffer() {
+    uint16_t taken = 0;
+    while (KeyboardHasKey()) {
+        ReadKeyboard();
+        ++taken;
+    }
+    return static_cast<uint8_t>(taken > 255 ? 255 : taken);
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -169,18 +186,9 @@ void ProgramMain() {
     } else if (EqualText(scene, "share")) {
         ExitProgram(ShareCheck());
     } else if (EqualText(scene, "dosread")) {
-        Registers r;
-        InitRegisters(r);
-        r.eax = 0x0800;
-        CallInterrupt(0x21, r, r);
-        ExitProgram(static_cast<uint8_t>(r.eax));
+        ExitProgram(ReadKeyThroughDos());
     } else if (EqualText(scene, "flush")) {
-        uint16_t taken = 0;
-        while (KeyboardHasKey()) {
-            ReadKeyboard();
-            ++taken;
-        }
-        ExitProgram(static_cast<uint8_t>(taken > 255 ? 255 : taken));
+        ExitProgram(EmptyKeyboardBuffer());
     } else if (EqualText(scene, "busy")) {
         KeyWaitWhileDosIsBusy();
     } else if (EqualText(scene, "state")) {
