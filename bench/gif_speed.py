@@ -33,6 +33,7 @@ import time
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURES = os.path.join(os.environ.get("TAVERO_FIXTURES", os.path.join(TOP, "..", "shared", "fixtures")), "gif")
 sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
+sys.path.insert(0, os.path.join(TOP, "tools", "distribution"))
 
 
 def ensure_peers():
@@ -97,8 +98,7 @@ def make_picture(path, have_pil):
 
         pixels = bytes((x // 8 + y // 8) & 0xFF for y in range(480) for x in range(640))
         palette = [(k, 255 - k, (k * 3) & 0xFF) for k in range(256)]
-        with open(path, "wb") as out:
-            out.write(gif_writer.gif_bytes(640, 480, pixels, global_palette=palette))
+        gif_writer.write_gif(path, 640, 480, palette, pixels)
 
 
 def run_timer(command):
@@ -181,9 +181,7 @@ def dos_benchmark(build, picture, count):
                 if source:
                     shutil.copy(source, target)
                 else:
-                    with open(target, "wb") as out:
-                        out.write(gif_writer.gif_bytes(1, 1, b"\x01", global_palette=[(0, 0, 0), (255, 255, 255)],
-                                                       min_code_size=2))
+                    gif_writer.write_gif(target, 1, 1, [(0, 0, 0), (255, 255, 255)], b"\x01")
                 line = "SHOWGIF.EXE /DUMP:D" + " P.GIF" * count
                 start = time.perf_counter()
                 result = dosbox.run_dos(folder, [line], os.path.join(programs, "DOSRUN.EXE"), timeout=600)[0]

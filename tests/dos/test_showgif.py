@@ -5,11 +5,14 @@ paths as they leave the screen."""
 
 import os
 import shutil
+import sys
 import tempfile
 import unittest
 
 import dosbox
-import gif_writer
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "distribution"))
+import gif_writer  # noqa: E402
 
 FRAME_WIDTH, FRAME_HEIGHT = 640, 480
 FRAME_BYTES = FRAME_WIDTH * FRAME_HEIGHT
@@ -43,6 +46,22 @@ def six_bits(palette: bytes) -> bytes:
     return bytes(component >> 2 for component in palette)
 
 
+# Pictures as other programs write them, from our writer's: a graphic
+# control extension before the image, and a picture with no colour table at
+# all (its global table of `entries` colours taken out).
+GRAPHIC_CONTROL = b"\x21\xf9\x04\x00\x00\x00\x00\x00"
+
+
+def with_extension_before_image(data: bytes, entries: int) -> bytes:
+    descriptor = 13 + 3 * entries
+    assert data[descriptor] == ord(",")
+    return data[:descriptor] + GRAPHIC_CONTROL + data[descriptor:]
+
+
+def without_colour_table(data: bytes, entries: int) -> bytes:
+    return data[:10] + bytes([data[10] & 0x7F]) + data[11:13] + data[13 + 3 * entries :]
+
+
 class PictureTest(unittest.TestCase):
     """One DOSBox session, one SHOWGIF run per scenario."""
 
@@ -52,16 +71,14 @@ class PictureTest(unittest.TestCase):
         folder = cls.work.name
         shutil.copy(dosbox.program("SHOWGIF.EXE"), folder)
         pictures = {
-            "FULL.GIF": gif_writer.gif_bytes(640, 480, FULL_FRAME, global_palette=FULL_PALETTE,
-                                             before_image=gif_writer.GRAPHIC_CONTROL),
+            "FULL.GIF": with_extension_before_image(gif_writer.gif_bytes(640, 480, FULL_PALETTE, FULL_FRAME), 256),
             "CORNER.GIF": read_bytes(fixture("giflib", "porsche.gif")),
             "INTER.GIF": read_bytes(fixture("image-gif", "interlaced.gif")),
             "LOCAL.GIF": read_bytes(fixture("ancell", "no-global-color-table.gif")),
-            "SIXTEEN.GIF": gif_writer.gif_bytes(8, 4, bytes(range(16)) * 2, global_palette=SIXTEEN,
-                                                interlaced=True, min_code_size=4),
+            "SIXTEEN.GIF": gif_writer.gif_bytes(8, 4, SIXTEEN, bytes(range(16)) * 2, interlaced=True),
             # No colour table at all: the colours and their count stay those
             # of the picture before.
-            "NOTABLE.GIF": gif_writer.gif_bytes(4, 3, bytes([1, 2, 3, 4] * 3), min_code_size=4),
+            "NOTABLE.GIF": without_colour_table(gif_writer.gif_bytes(4, 3, SIXTEEN, bytes([1, 2, 3, 4] * 3)), 16),
         }
         for name, data in pictures.items():
             with open(os.path.join(folder, name), "wb") as out:
