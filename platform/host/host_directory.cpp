@@ -13,6 +13,7 @@
 
 #include "platform/directory.h"
 #include "platform/host/host_paths.h"
+#include "platform/host/host_seams.h"
 #include "platform/host/host_test_hooks.h"
 
 namespace {
@@ -24,8 +25,6 @@ struct Search {
 };
 
 std::vector<Search> searches;  // the search id lives in FindResult::reserved
-std::string overriddenDirectory;
-bool directoryOverridden = false;
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
@@ -71,11 +70,6 @@ uint16_t HandOutNext(uint32_t id, FindResult& result) {
 }  // namespace
 
 void HostResetDirectorySearches() { searches.clear(); }
-
-void HostOverrideCurrentDirectory(const std::string& dosDirectory) {
-    overriddenDirectory = dosDirectory;
-    directoryOverridden = !dosDirectory.empty();
-}
 
 uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) {
     memset(&result, 0, sizeof result);
@@ -124,9 +118,7 @@ uint16_t SelectDrive(uint8_t drive) { return drive == 2 ? 0 : 15; }
 uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
     if (HostDriveNotReady(drive)) return 15;  // invalid drive, after the critical error
     std::string current;
-    if (directoryOverridden) {
-        current = overriddenDirectory;
-    } else {
+    if (!HostCurrentDirectoryOverride(current)) {
         char buffer[4096];
         if (!getcwd(buffer, sizeof buffer)) return 15;
         current = buffer + 1;  // without the leading "/"

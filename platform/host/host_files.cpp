@@ -8,14 +8,13 @@
 
 #include "platform/files.h"
 #include "platform/host/host_paths.h"
+#include "platform/host/host_seams.h"
 #include "platform/host/host_test_hooks.h"
 
 namespace {
 
 // DOS hands out handles from 5 up (0 to 4 are the standard devices).
 std::map<FileHandle, int> openFiles;
-uint64_t diskQuota = 0;
-uint64_t bytesWritten = 0;
 
 FileHandle NewHandle(int descriptor) {
     FileHandle handle = 5;
@@ -31,19 +30,13 @@ int DescriptorOf(FileHandle handle) {
 
 }  // namespace
 
-void HostSetDiskQuota(uint64_t bytes) { diskQuota = bytes; }
-
-void HostResetDisk() {
-    diskQuota = 0;
-    bytesWritten = 0;
-}
-
 void HostCloseAllFiles() {
     for (auto& entry : openFiles) close(entry.second);
     openFiles.clear();
 }
 
 uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle) {
+    if (uint16_t fault = HostInjectedFault(HostCallOpen)) return fault;
     std::string hostPath = HostPathFromDos(path);
     static const int Flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
     int access = accessMode & 0x07;
@@ -66,15 +59,25 @@ uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle) {
 
 uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle) {
     (void)attributes;
+    if (uint16_t fault = HostInjectedFault(HostCallCreate)) return fault;
     std::string hostPath = HostPathFromDos(path);
     struct stat info;
-    if (stat(hostPath.c_str(), &info) == 0) {
-        // A read-only file (no write permission for its owner) is refused as
-        // DOS refuses one with the read-only attribute, even for root.
-        if (S_ISDIR(info.st_mode) || !(info.st_mode & S_IWUSR)) return 5;
+    if (lstat(hostPath.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            // DOS knows no links: the name is replaced by a new file, and
+            // whatever the link points to is left alone.
+            if (unlink(hostPath.c_str()) != 0) return DosErrorFromErrno(errno, hostPath);
+        } else if (S_ISDIR(info.st_mode) || !(info.st_mode & S_IWUSR)) {
+            // A read-only file (no write permission for its owner) is refused
+            // as DOS refuses one with the read-only attribute, even for root.
+            return 5;
+        }
     }
-    int descriptor = open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    // Never through a link that appears meanwhile; a pipe without a reader
+    // does not hold the open up (the caller asks whether it is a device).
+    int descriptor = open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (descriptor < 0) return DosErrorFromErrno(errno, hostPath);
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     handle = NewHandle(descriptor);
     return 0;
 }
@@ -83,11 +86,14 @@ uint16_t CloseFile(FileHandle handle) {
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
     openFiles.erase(handle);
-    return close(descriptor) == 0 ? 0 : 5;
+    int closed = close(descriptor);
+    if (uint16_t fault = HostInjectedFault(HostCallClose)) return fault;
+    return closed == 0 ? 0 : 5;
 }
 
 uint16_t ReadFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done) {
     done = 0;
+    if (uint16_t fault = HostInjectedFault(HostCallRead)) return fault;
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
     while (done < count) {
@@ -106,11 +112,8 @@ uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_
     done = 0;
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
-    uint16_t allowed = count;
-    if (diskQuota != 0) {
-        uint64_t room = bytesWritten >= diskQuota ? 0 : diskQuota - bytesWritten;
-        if (room < allowed) allowed = static_cast<uint16_t>(room);
-    }
+    if (uint16_t fault = HostInjectedFault(HostCallWrite)) return fault;
+    uint16_t allowed = HostWriteRoom(count);
     while (done < allowed) {
         ssize_t put = write(descriptor, buffer + done, allowed - done);
         if (put < 0) {
@@ -120,11 +123,12 @@ uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_
         }
         done = static_cast<uint16_t>(done + put);
     }
-    bytesWritten += done;
+    HostNoteWritten(done);
     return 0;
 }
 
 uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t& newPosition) {
+    if (uint16_t fault = HostInjectedFault(HostCallSeek)) return fault;
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
     off_t offset;

@@ -5,7 +5,6 @@
 
 int main(int argc, char** argv) {
     HostSetArguments(argc, argv);
-    HostSetTerminalEcho(true);
     ProgramMain();
     ExitProgram(0);
 }

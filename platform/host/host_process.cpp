@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/host/host_seams.h"
 #include "platform/host/host_test_hooks.h"
 #include "platform/file_sharing.h"
 #include "platform/process.h"
@@ -12,7 +13,6 @@ namespace {
 
 std::string commandTail;
 uint8_t fileSharingState = FileSharingLoaded;
-bool exitThrows = false;
 
 }  // namespace
 
@@ -25,23 +25,8 @@ void HostSetArguments(int argc, char** argv) {
 }
 
 void HostSetCommandTail(const std::string& tail) { commandTail = tail; }
-void HostSetExitThrows(bool throws) { exitThrows = throws; }
 void HostSetFileSharingState(uint8_t state) { fileSharingState = state; }
 uint8_t FileSharingState() { return fileSharingState; }
-
-void HostResetForTest() {
-    HostCloseAllFiles();
-    HostFreeAllMemory();
-    HostResetScreen();
-    HostResetDisk();
-    HostResetDirectorySearches();
-    HostResetVideo();
-    HostResetSpeaker();
-    HostResetLaunch();
-    HostOverrideCurrentDirectory("");
-    HostSetFileSharingState(FileSharingLoaded);
-    HostSetTerminalEcho(false);
-}
 
 uint8_t GetCommandTail(char* tail) {
     size_t length = commandTail.size() > 255 ? 255 : commandTail.size();
@@ -53,7 +38,7 @@ uint8_t GetCommandTail(char* tail) {
 void ExitProgram(uint8_t exitCode) {
     fflush(stdout);
     fflush(stderr);
-    if (exitThrows) throw HostProgramExit{exitCode};
+    HostBeforeExit(exitCode);
     exit(exitCode);
 }
 

@@ -1,7 +1,7 @@
-// The host's text screen: a cell array that tests read back, plus the
-// terminal. Nobody looks at the cells of a native tool, so every character
-// the console writes is echoed to the terminal: /dev/tty when there is one,
-// else standard error, never standard output.
+// The host's text screen: a cell array that tests read back. Nobody looks
+// at the cells of a native tool, so every character the console writes also
+// goes to standard error, where a Linux user expects a command's messages
+// (and `2>log` catches them); standard output stays free.
 #include <fcntl.h>
 #include <stdio.h>
 #include <termios.h>
@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/host/host_seams.h"
 #include "platform/host/host_test_hooks.h"
 #include "platform/console.h"
 #include "platform/screen.h"
@@ -18,24 +19,11 @@ namespace {
 
 uint16_t cells[ScreenRows][ScreenColumns];
 uint8_t cursorColumn = 0, cursorRow = 0;
-std::string transcript;
-std::deque<uint16_t> queuedKeys;
-uint32_t keysRead = 0;
-bool terminalEcho = false;
-FILE* terminal = nullptr;
 
 void BlankScreen() {
     for (auto& row : cells)
         for (auto& cell : row) cell = 0x0720;
     cursorColumn = cursorRow = 0;
-}
-
-FILE* Terminal() {
-    if (!terminal) {
-        terminal = fopen("/dev/tty", "w");
-        if (!terminal) terminal = stderr;
-    }
-    return terminal;
 }
 
 // One key from the terminal, in raw mode; Enter when there is no terminal,
@@ -63,13 +51,8 @@ uint16_t ReadTerminalKey() {
 
 void HostResetScreen() {
     BlankScreen();
-    transcript.clear();
-    queuedKeys.clear();
-    keysRead = 0;
     ConsoleForgetPendingKey();
 }
-
-const std::string& HostConsoleTranscript() { return transcript; }
 
 std::string HostScreenRow(uint8_t row) {
     std::string text;
@@ -78,9 +61,6 @@ std::string HostScreenRow(uint8_t row) {
     return text;
 }
 
-void HostQueueKeys(const std::vector<uint16_t>& keys) { queuedKeys.insert(queuedKeys.end(), keys.begin(), keys.end()); }
-uint32_t HostKeysRead() { return keysRead; }
-void HostSetTerminalEcho(bool echo) { terminalEcho = echo; }
 
 void ScreenOpen() {}
 
@@ -110,22 +90,17 @@ void ScreenGetCursor(uint8_t& column, uint8_t& row) {
 
 void ScreenEcho(uint8_t character) {
     if (character == 13) return;
-    transcript += static_cast<char>(character == 10 ? '\n' : character);
-    if (terminalEcho) {
-        fputc(character == 10 ? '\n' : character, Terminal());
-        if (character == 10) fflush(Terminal());
+    if (HostRecordScreenCharacter(character)) {
+        fputc(character, stderr);
+        if (character == 10) fflush(stderr);
     }
 }
 
 uint16_t ReadKeyboard() {
-    if (terminal) fflush(terminal);
-    ++keysRead;
-    if (!queuedKeys.empty()) {
-        uint16_t key = queuedKeys.front();
-        queuedKeys.pop_front();
-        return key;
-    }
-    return terminalEcho ? ReadTerminalKey() : 0x1C0D;
+    fflush(stderr);
+    uint16_t key;
+    if (HostTakeScriptedKey(key)) return key;
+    return HostKeysFromTerminal() ? ReadTerminalKey() : 0x1C0D;
 }
 
-bool KeyboardHasKey() { return !queuedKeys.empty(); }
+bool KeyboardHasKey() { return HostHasScriptedKey(); }

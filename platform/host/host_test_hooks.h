@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_seams.h"
+
 // Thrown by ExitProgram once HostSetExitThrows(true) is in force.
 struct HostProgramExit {
     int exitCode;
@@ -36,6 +38,11 @@ uint32_t HostMemoryPeak();
 // 0 = no limit. Writes that would make the bytes written since the reset
 // pass the quota write only what fits, as on a full disk.
 void HostSetDiskQuota(uint64_t bytes);
+// Fails the next call of that kind (open, create, read, write, seek, close)
+// with the DOS error `error`, once. A failed close has closed the handle.
+void HostFailNext(HostCall call, uint16_t error);
+// The next write puts at most `bytes` on the disk, as a full disk does.
+void HostShortWriteNext(uint16_t bytes);
 // Pretends the current directory of the current drive is `dosDirectory`
 // (as DOS reports it: no drive, no leading backslash); empty = the real one.
 void HostOverrideCurrentDirectory(const std::string& dosDirectory);
@@ -91,7 +98,6 @@ void HostResetLaunch();
 void HostCloseAllFiles();
 void HostFreeAllMemory();
 void HostResetScreen();
-void HostResetDisk();
 void HostResetDirectorySearches();
 void HostResetVideo();
 void HostResetSpeaker();

@@ -1,0 +1,123 @@
+// The test doubles of the host platform, for test binaries only: a disk
+// quota and injected faults for the file calls, a memory limit, exit as an
+// exception, a transcript of the screen, scripted keys, a pretended current
+// directory. They fill the seams of host_seams.h; tests steer them through
+// host_test_hooks.h.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/file_sharing.h"
+#include "platform/host/host_seams.h"
+#include "platform/host/host_test_hooks.h"
+
+namespace {
+
+struct Doubles {
+    uint64_t diskQuota = 0;
+    uint64_t bytesWritten = 0;
+    uint16_t nextFault[HostCallClose + 1] = {};
+    bool shortWritePending = false;
+    uint16_t shortWriteBytes = 0;
+    uint32_t memoryLimit = 0;
+    uint32_t memoryPeak = 0;
+    bool exitThrows = false;
+    std::string transcript;
+    std::deque<uint16_t> queuedKeys;
+    uint32_t keysRead = 0;
+    bool terminalEcho = false;
+    bool directoryOverridden = false;
+    std::string overriddenDirectory;
+};
+
+Doubles doubles;
+
+}  // namespace
+
+// ---- what the tests call -------------------------------------------------
+
+void HostSetExitThrows(bool throws) { doubles.exitThrows = throws; }
+void HostSetDiskQuota(uint64_t bytes) { doubles.diskQuota = bytes; }
+void HostFailNext(HostCall call, uint16_t error) { doubles.nextFault[call] = error; }
+void HostShortWriteNext(uint16_t bytes) {
+    doubles.shortWritePending = true;
+    doubles.shortWriteBytes = bytes;
+}
+void HostSetMemoryLimit(uint32_t bytes) { doubles.memoryLimit = bytes; }
+uint32_t HostMemoryPeak() { return doubles.memoryPeak; }
+const std::string& HostConsoleTranscript() { return doubles.transcript; }
+void HostQueueKeys(const std::vector<uint16_t>& keys) {
+    doubles.queuedKeys.insert(doubles.queuedKeys.end(), keys.begin(), keys.end());
+}
+uint32_t HostKeysRead() { return doubles.keysRead; }
+void HostSetTerminalEcho(bool echo) { doubles.terminalEcho = echo; }
+void HostOverrideCurrentDirectory(const std::string& dosDirectory) {
+    doubles.overriddenDirectory = dosDirectory;
+    doubles.directoryOverridden = !dosDirectory.empty();
+}
+
+void HostResetForTest() {
+    HostCloseAllFiles();
+    HostFreeAllMemory();
+    HostResetScreen();
+    HostResetDirectorySearches();
+    HostResetVideo();
+    HostResetSpeaker();
+    HostResetLaunch();
+    HostSetFileSharingState(FileSharingLoaded);
+    doubles = Doubles{};
+}
+
+// ---- the seams -----------------------------------------------------------
+
+uint16_t HostInjectedFault(HostCall call) {
+    uint16_t error = doubles.nextFault[call];
+    doubles.nextFault[call] = 0;
+    return error;
+}
+
+uint16_t HostWriteRoom(uint16_t count) {
+    uint16_t allowed = count;
+    if (doubles.shortWritePending) {
+        doubles.shortWritePending = false;
+        if (doubles.shortWriteBytes < allowed) allowed = doubles.shortWriteBytes;
+    }
+    if (doubles.diskQuota != 0) {
+        uint64_t room = doubles.bytesWritten >= doubles.diskQuota ? 0 : doubles.diskQuota - doubles.bytesWritten;
+        if (room < allowed) allowed = static_cast<uint16_t>(room);
+    }
+    return allowed;
+}
+
+void HostNoteWritten(uint16_t bytes) { doubles.bytesWritten += bytes; }
+
+uint32_t HostMemoryLimit() { return doubles.memoryLimit; }
+void HostNoteMemoryInUse(uint32_t bytes) {
+    if (bytes > doubles.memoryPeak) doubles.memoryPeak = bytes;
+}
+
+void HostBeforeExit(uint8_t exitCode) {
+    if (doubles.exitThrows) throw HostProgramExit{exitCode};
+}
+
+bool HostRecordScreenCharacter(uint8_t character) {
+    doubles.transcript += static_cast<char>(character);
+    return doubles.terminalEcho;
+}
+
+bool HostTakeScriptedKey(uint16_t& key) {
+    ++doubles.keysRead;
+    if (doubles.queuedKeys.empty()) return false;
+    key = doubles.queuedKeys.front();
+    doubles.queuedKeys.pop_front();
+    return true;
+}
+
+bool HostHasScriptedKey() { return !doubles.queuedKeys.empty(); }
+bool HostKeysFromTerminal() { return doubles.terminalEcho; }
+
+bool HostCurrentDirectoryOverride(std::string& dosDirectory) {
+    if (!doubles.directoryOverridden) return false;
+    dosDirectory = doubles.overriddenDirectory;
+    return true;
+}

@@ -1,0 +1,45 @@
+// Where the host platform lets test doubles in. Each seam is asked at the
+// point where a real system would decide: how much a write may put on the
+// disk, whether an allocation fits, what happens at exit, where a character
+// written to the screen goes, where a key comes from.
+//
+// The shipped native tools get the defaults of host_seams.cpp (weak
+// definitions: the system as it is, nothing recorded). The test binaries
+// link the object library host_test_doubles (doubles/host_test_doubles.cpp),
+// whose strong definitions take their place and which tests steer through
+// host_test_hooks.h. So no double ends up in a shipped program.
+#pragma once
+#include <stdint.h>
+#include <string>
+
+// The file calls a test can make fail (HostFailNext in host_test_hooks.h).
+enum HostCall : uint8_t { HostCallOpen, HostCallCreate, HostCallRead, HostCallWrite, HostCallSeek, HostCallClose };
+
+// 0, or the DOS error code this call is to fail with.
+uint16_t HostInjectedFault(HostCall call);
+// How many of `count` bytes the disk takes now (a quota, a short write).
+uint16_t HostWriteRoom(uint16_t count);
+void HostNoteWritten(uint16_t bytes);
+
+// 0 when there is no limit on the memory blocks, else the bytes allowed.
+uint32_t HostMemoryLimit();
+void HostNoteMemoryInUse(uint32_t bytes);
+
+// Called by ExitProgram before the process ends; may end the run otherwise.
+void HostBeforeExit(uint8_t exitCode);
+
+// Every character the console writes, after the cell screen has it; answers
+// whether it also goes to standard error.
+bool HostRecordScreenCharacter(uint8_t character);
+// A key the test queued; false when there is none (then the terminal, or
+// Enter without one).
+bool HostTakeScriptedKey(uint16_t& key);
+bool HostHasScriptedKey();
+// Whether a key is read from the terminal when no scripted key is there.
+bool HostKeysFromTerminal();
+
+// True when a test pretends the drive is not ready (the launcher's doubles).
+bool HostDriveNotReady(uint8_t drive);
+
+// True with `dosDirectory` set when the current directory is pretended.
+bool HostCurrentDirectoryOverride(std::string& dosDirectory);
