@@ -1,0 +1,99 @@
+// The extractor's error paths, each run by failing one call of the host
+// platform on purpose (HostFailNext, HostShortWriteNext).
+#include <gtest/gtest.h>
+
+#include "platform/host/host_test_hooks.h"
+#include "tests/unit/extraction_fixture.h"
+
+namespace {
+
+class IoFaults : public Extraction {
+protected:
+    // Two stored members, the first larger than one input block, so that a
+    // skip of it needs a seek; the second small.
+    ArchiveBuilder TwoMembers() {
+        ArchiveBuilder archive;
+        Bytes big(20000);
+        for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i);
+        archive.Add(StoredMember("BIG", big)).Add(StoredMember("SMALL", BytesOf("small"))).EndOfMembers();
+        return archive;
+    }
+};
+
+TEST_F(IoFaults, FailedOpenAndCreateAreReported) {
+    struct Case {
+        HostCall call;
+        uint16_t error;
+        const char* screen;
+    } cases[] = {
+        {HostCallOpen, 4, "I/O Error # 4\n"},
+        {HostCallOpen, 5, "Access Denied\n"},
+        {HostCallCreate, 4, "I/O Error # 4\nCould not open output file OUT\\BIG!  Skipping to next file ...\n"},
+        {HostCallCreate, 3, "Path Not Found\nCould not open output file OUT\\BIG!  Skipping to next file ...\n"},
+    };
+    for (const Case& c : cases) {
+        ArchiveBuilder archive = TwoMembers();
+        GoraxRun run = Extract(archive, "OUT", [&] { HostFailNext(c.call, c.error); });
+        EXPECT_EQ(run.screen, c.screen) << c.error;
+        EXPECT_EQ(run.exitCode, 0);
+        if (c.call == HostCallCreate) EXPECT_EQ(Output("SMALL"), BytesOf("small"));  // the next member follows
+    }
+}
+
+// A failed block read of the archive ends the run at once with the error
+// number as exit code and one line on standard output, not on the screen.
+TEST_F(IoFaults, FailedReadEndsTheRunWithItsErrorNumber) {
+    ArchiveBuilder archive = TwoMembers();
+    testing::internal::CaptureStdout();
+    GoraxRun run = Extract(archive, "OUT", [] { HostFailNext(HostCallRead, 30); });
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run.exitCode, 30);
+    EXPECT_EQ(out, "Runtime error 30 reading archive\r\n");
+    EXPECT_EQ(run.screen, "");
+    EXPECT_FALSE(OutputExists("BIG"));
+}
+
+// A skip past the input block seeks; when the seek fails, its report line
+// ends the run (exit code 0).
+TEST_F(IoFaults, FailedSeekEndsTheRun) {
+    ArchiveBuilder archive = TwoMembers();
+    GoraxRun run = Extract(archive, "OUT SMALL", [] { HostFailNext(HostCallSeek, 25); });
+    EXPECT_EQ(run.screen, "I/O Error # 25\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(OutputExists("SMALL"));
+}
+
+// A failed close of an output file is reported and the run goes on.
+TEST_F(IoFaults, FailedCloseIsReportedAndTheRunGoesOn) {
+    ArchiveBuilder archive = TwoMembers();
+    GoraxRun run = Extract(archive, "OUT", [] { HostFailNext(HostCallClose, 5); });
+    EXPECT_EQ(run.screen, "Access Denied\n");
+    EXPECT_EQ(Output("BIG").size(), 20000u);
+    EXPECT_EQ(Output("SMALL"), BytesOf("small"));
+}
+
+// A write that fails, or that writes fewer bytes than asked (a full disk),
+// ends the run; the file keeps what earlier writes put there.
+TEST_F(IoFaults, FailedAndShortWritesEndTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        const char* screen;
+        size_t kept;
+    } cases[] = {
+        {"short write", [] { HostShortWriteNext(100); }, "Disk Full\n", 100},
+        {"write of nothing", [] { HostShortWriteNext(0); }, "Disk Full\n", 0},
+        {"failed write", [] { HostFailNext(HostCallWrite, 29); }, "I/O Error # 29\n", 0},
+    };
+    for (const Case& c : cases) {
+        ArchiveBuilder archive = TwoMembers();
+        GoraxRun run = Extract(archive, "OUT", c.setup);
+        EXPECT_EQ(run.screen, c.screen) << c.what;
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+        EXPECT_EQ(Output("BIG").size(), c.kept) << c.what;
+        EXPECT_FALSE(OutputExists("SMALL")) << c.what;
+        std::filesystem::remove(dir / "OUT/BIG");
+    }
+}
+
+}  // namespace
