@@ -99,6 +99,8 @@ _Z16CallFarProcedure10FarPointerRK9RegistersRS0_:
 1:
     LoadRegisters
     .byte 0x9A                      // CALL FAR ptr16:16
+    .globl callFarTarget            // for checks of the code: it changes
+callFarTarget:
 farTarget:
     .long 0
     StoreRegistersAndReturn

@@ -69,7 +69,15 @@ SECTIONS
     .text 0 : AT(HeaderBytes)
     {
         KEEP(*(.text.start))
+        /* A program that links the launcher keeps everything but start-up
+           out of the resident area, so that any of its code may run while
+           the area holds the stub; the rest of the area stays empty. */
+        . = DEFINED(ResidentStubMaster) ? MAX(., ResidentAreaCodeBytes) : .;
+        ResidentSafeCode = .;
         *(.text .text.*)
+        /* The stub's and read-back routines' master copies, and the
+           launcher's way into them. */
+        KEEP(*(.resident_stub))
         . = ALIGN(16);
     }
     CodeBytes = SIZEOF(.text);
@@ -118,3 +126,9 @@ SECTIONS
 
 ASSERT(CodeBytes <= 0x10000, "code segment exceeds 64 KiB")
 ASSERT(StackTop <= 0x10000, "rodata + data + bss + stack exceed 64 KiB")
+/* While a child runs, PSP:0100h to PSP:057Fh (code offsets 0 to 047Fh) hold
+   the resident area. */
+ASSERT(!DEFINED(ResidentStubMaster) || ResidentSafeCode >= ResidentAreaCodeBytes,
+       "code that runs around a child lies in the resident area")
+ASSERT(!DEFINED(ResidentStubMaster) || ResidentStubMaster >= ResidentAreaCodeBytes + 16,
+       "the stub's master copy does not lie above PSP + 88 paragraphs")

@@ -117,3 +117,17 @@ inline void FarCopyOutWords(FarPointer base, uint16_t offset, const void* nearSo
                  : "r"(base.segment), "q"(static_cast<uint8_t>(count))
                  : "memory", "cc");
 }
+
+// Far to far (code into the PSP, a block into the EMS frame and back). The
+// two areas must not overlap.
+inline void FarCopy(FarPointer destination, uint16_t destinationOffset, FarPointer source, uint16_t sourceOffset,
+                    uint16_t count) {
+    uint32_t s = FarOffset(source, sourceOffset);
+    uint32_t d = FarOffset(destination, destinationOffset);
+    uint32_t left = count;
+    uint16_t savedEs;
+    asm volatile("movw %%es, %w0\n\tmovw %w4, %%es\n\tmovw %w5, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)\n\tmovw %w0, %%es"
+                 : "=&r"(savedEs), "+S"(s), "+D"(d), "+c"(left)
+                 : "r"(destination.segment), "r"(source.segment)
+                 : "memory");
+}

@@ -1,0 +1,146 @@
+// LAUNCH [/O:hhhh] [/N:hhhh] PROGRAM [ARGUMENT TEXT]
+//
+// Calls RunProgram once, with the swap options (hex, default 0207) and the
+// paragraphs needed (hex, default FFFF), and writes "RESULT hhhh" and a line
+// break to standard output. The argument text is everything after the
+// program name, from the blank that ends it. Linked exactly as the
+// installer links the launcher: how tests drive the launcher on DOS.
+//
+// For the tests, /K first takes two memory blocks of its own with a pattern
+// in them and checks afterwards that they, the program's code and its data
+// came back unchanged: "MEMORY INTACT" or "MEMORY CHANGED" before the result.
+#include "common/counted_string.h"
+#include "launcher/launcher.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+
+namespace {
+
+const char Usage[] = "LAUNCH [/O:hhhh] [/N:hhhh] [/K] PROGRAM [ARGUMENT TEXT]\r\n";
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = UpperCaseChar(c);
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHex(const char* text, uint16_t length, uint16_t& value) {
+    if (length == 0 || length > 4) return false;
+    value = 0;
+    for (uint16_t i = 0; i < length; ++i) {
+        int digit = HexDigit(text[i]);
+        if (digit < 0) return false;
+        value = static_cast<uint16_t>(value * 16 + digit);
+    }
+    return true;
+}
+
+void AppendHex(CountedString& s, uint16_t value) {
+    static const char Digits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) AppendChar(s, Digits[(value >> shift) & 0xF]);
+}
+
+// ---- the memory check of /K ----
+
+extern "C" char CodeBytes[];  // from the linker script: an absolute symbol
+
+// The call-interrupt routine patches its far-call target into its own code;
+// the check leaves that place out.
+extern "C" char callFarTarget[];
+
+const uint16_t HeapBlockBytes[2] = {3000, 20000};
+FarPointer heapBlocks[2];
+// Initialised data, so that it lies in the image like the installer's texts.
+uint8_t dataPattern[1024] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+uint16_t CodeSegment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+uint32_t Checksum(FarPointer area, uint16_t from, uint16_t to, uint16_t skipFrom = 0, uint16_t skipTo = 0) {
+    uint32_t sum = 0;
+    for (uint32_t i = from; i < to; ++i) {
+        if (i >= skipFrom && i < skipTo) continue;
+        sum = sum * 31 + FarReadByte(area, static_cast<uint16_t>(i));
+    }
+    return sum;
+}
+
+uint32_t MemoryChecksum() {
+    uint16_t target = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(callFarTarget));
+    uint32_t sum = Checksum(MakeFarPointer(CodeSegment(), 0), 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(CodeBytes)),
+                            target, static_cast<uint16_t>(target + 4));
+    sum = sum * 7 + Checksum(NearToFar(dataPattern), 0, sizeof dataPattern);
+    for (uint16_t b = 0; b < 2; ++b) sum = sum * 7 + Checksum(heapBlocks[b], 0, HeapBlockBytes[b]);
+    return sum;
+}
+
+bool PrepareHeap() {
+    for (uint16_t i = 10; i < sizeof dataPattern; ++i) dataPattern[i] = static_cast<uint8_t>(i * 7);
+    for (uint16_t b = 0; b < 2; ++b) {
+        if (AllocateMemory(HeapBlockBytes[b], heapBlocks[b]) != 0) return false;
+        for (uint16_t i = 0; i < HeapBlockBytes[b]; ++i) FarWriteByte(heapBlocks[b], i, static_cast<uint8_t>(i ^ (b + 0x5A)));
+    }
+    return true;
+}
+
+}  // namespace
+
+void ProgramMain() {
+    char tail[256];
+    uint8_t length = GetCommandTail(tail);
+    uint16_t options = 0x0207, needed = 0xFFFF;
+    bool check = false;
+    uint16_t at = 0;
+    for (;;) {
+        while (at < length && IsSeparator(tail[at])) ++at;
+        if (at + 1 >= length || tail[at] != '/') break;
+        char option = UpperCaseChar(tail[at + 1]);
+        uint16_t end = at;
+        while (end < length && !IsSeparator(tail[end])) ++end;
+        bool ok = false;
+        if (option == 'K' && end == at + 2) {
+            check = ok = true;
+        } else if ((option == 'O' || option == 'N') && end > at + 3 && tail[at + 2] == ':') {
+            ok = ParseHex(tail + at + 3, static_cast<uint16_t>(end - at - 3), option == 'O' ? options : needed);
+        }
+        if (!ok) {
+            WriteStandardOutput(Usage);
+            ExitProgram(1);
+        }
+        at = end;
+    }
+    uint16_t nameStart = at;
+    while (at < length && !IsSeparator(tail[at])) ++at;
+    if (at == nameStart) {
+        WriteStandardOutput(Usage);
+        ExitProgram(1);
+    }
+    CountedString program, arguments;
+    AssignBytes(program, tail + nameStart, static_cast<uint16_t>(at - nameStart));
+    AssignBytes(arguments, tail + at, static_cast<uint16_t>(length - at));
+
+    uint32_t before = 0;
+    if (check) {
+        if (!PrepareHeap()) {
+            WriteStandardOutput("LAUNCH: no memory for the check\r\n");
+            ExitProgram(1);
+        }
+        before = MemoryChecksum();
+    }
+    uint16_t result = RunProgram(program, arguments, options, needed);
+    if (check) WriteStandardOutput(MemoryChecksum() == before ? "MEMORY INTACT\r\n" : "MEMORY CHANGED\r\n");
+
+    CountedString line;
+    Assign(line, "RESULT ");
+    AppendHex(line, result);
+    AppendText(line, "\r\n");
+    WriteStandardOutput(line.text);
+    if (check)
+        for (uint16_t b = 0; b < 2; ++b) FreeMemory(heapBlocks[b]);
+}

@@ -1,0 +1,304 @@
+// The swap-out and the child run, in the order the resident area needs:
+//
+// 1. The other blocks go to the medium first, behind the room the main
+//    block's paragraphs take at the start of the stream.
+// 2. The resident area is built: the read-back routine, the stub, the
+//    records, the handles (with the redirections), the parameter block.
+// 3. EnterResidentStub calls WriteMainBlock, which writes the main block
+//    last. That write is the snapshot of the program's own code, data and
+//    stack that the read-back brings back, so everything the continuation
+//    needs is in place before it, and nothing the program does after it
+//    survives the child (apart from the resident area itself).
+#include "launcher/dos/swapping_executor.h"
+
+#include "launcher/dos/swap_control.h"
+#include "launcher/dos/swap_media.h"
+#include "launcher/run_results.h"
+#include "platform/dos/dos_memory_chain.h"
+#include "platform/dos/dos_process_services.h"
+#include "platform/dos/dos_system.h"
+#include "platform/files.h"
+
+extern "C" {
+extern char ResidentStubMaster[];
+extern char ReadBackEmsMaster[];
+extern char ReadBackXmsMaster[];
+extern char ReadBackFileMaster[];
+extern char CriticalErrorFails[];  // inside the stub
+uint16_t EnterResidentStub(uint16_t psp, uint16_t (*writeMainBlock)());
+void LauncherBreakHandler();
+void LauncherCriticalHandler();
+}
+
+namespace {
+
+enum : uint8_t { DivideErrorVector = 0x00, BreakVector = 0x23, CriticalErrorVector = 0x24, ClosedHandle = 0xFF };
+enum : uint16_t { NotRedirected = 0xFFFF, FirstHiddenHandle = 5, HiddenHandles = 6, JobFileEntries = 20 };
+
+uint8_t residentSave[ResidentSaveBytes];  // PSP:5Ch to 57Fh, put back after the child
+BlockDescriptor mainDescriptor;
+
+uint16_t CodeSegment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+FarPointer InCode(const void* label) {
+    return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label)));
+}
+
+FarPointer Psp() { return MakeFarPointer(GetProgramSegment(), 0); }
+
+void WriteFarPointer(FarPointer base, uint16_t offset, FarPointer value) {
+    FarWriteWord(base, offset, value.offset);
+    FarWriteWord(base, static_cast<uint16_t>(offset + 2), value.segment);
+}
+
+FarPointer ReadFarPointer(FarPointer base, uint16_t offset) {
+    return MakeFarPointer(FarReadWord(base, static_cast<uint16_t>(offset + 2)), FarReadWord(base, offset));
+}
+
+BlockDescriptor MainBlockDescriptor() {
+    BlockDescriptor d = {};
+    d.blockSegment = swapControl.mainBlock;
+    d.blockSize = ReadMemoryControlBlock(swapControl.mainBlock).size;
+    d.firstByte = MainBlockFirstByte;
+    d.savedParagraphs = static_cast<uint16_t>(d.blockSize - ResidentParagraphs);
+    d.blocksFollowing = swapControl.otherBlockCount;
+    return d;
+}
+
+// Step 3: the other blocks, each led by its descriptor, in chain order,
+// after the main block's place in the stream.
+uint16_t WriteOtherBlocks() {
+    uint16_t psp = GetProgramSegment();
+    uint32_t position = mainDescriptor.savedParagraphs;
+    uint16_t scan = swapControl.firstBlock;
+    uint16_t following = mainDescriptor.blocksFollowing;
+    while (following > 0) {
+        MemoryControlBlock mcb = ReadMemoryControlBlock(scan);
+        while (scan == swapControl.mainBlock || scan == swapControl.keptEnvBlock || mcb.owner != psp) {
+            if (mcb.type == BlockTypeLast) {
+                ReleaseMedium();
+                return MemoryBlockLost;
+            }
+            scan = static_cast<uint16_t>(scan + mcb.size + 1);
+            mcb = ReadMemoryControlBlock(scan);
+        }
+        BlockDescriptor next = {};
+        next.blockSegment = scan;
+        next.blockSize = mcb.size;
+        next.firstByte = 0;
+        next.savedParagraphs = static_cast<uint16_t>(mcb.size + 1);
+        next.blocksFollowing = --following;
+        uint16_t error = WriteStream(position, NearToFar(&next), 1);
+        if (error == 0) error = WriteStream(position + 1, MakeFarPointer(scan, 0), next.savedParagraphs);
+        if (error != 0) return error;
+        position += 1 + static_cast<uint32_t>(next.savedParagraphs);
+        scan = static_cast<uint16_t>(scan + mcb.size + 1);
+    }
+    return 0;
+}
+
+// Called by EnterResidentStub: the main block's saved paragraphs, written
+// last, then the medium finished. Nonzero: the medium is released.
+uint16_t WriteMainBlock() {
+    FarPointer psp = Psp();
+    // The handle table is already the child's, with the swap file's entry
+    // closed: it is opened up for these last writes, and closed in both
+    // tables afterwards, since the file is closed for good.
+    FileHandle file = swapControl.mediumHandle;
+    bool toFile = swapControl.swapMethod == MethodFile && file < JobFileEntries;
+    if (toFile) FarWriteByte(psp, PspJobFileTable + file, FarReadByte(psp, ResSavedJobFileTable + file));
+    FarPointer firstSaved = MakeFarPointer(static_cast<uint16_t>(mainDescriptor.blockSegment + (MainBlockFirstByte >> 4)), 0);
+    uint16_t error = WriteStream(0, firstSaved, mainDescriptor.savedParagraphs);
+    if (error == 0) error = FinishSwapOut();
+    if (toFile) {
+        FarWriteByte(psp, PspJobFileTable + file, ClosedHandle);
+        FarWriteByte(psp, ResSavedJobFileTable + file, ClosedHandle);
+    }
+    // The read-back must not close a handle that is already closed.
+    FarWriteWord(psp, static_cast<uint16_t>(ResControlBlock + 14), swapControl.mediumHandle);
+    return error;
+}
+
+// Step 5: the routines and records the stub works with.
+void BuildResidentRoutines() {
+    FarPointer psp = Psp();
+    const char* readBack = swapControl.swapMethod == MethodEms   ? ReadBackEmsMaster
+                           : swapControl.swapMethod == MethodXms ? ReadBackXmsMaster
+                                                                 : ReadBackFileMaster;
+    FarCopy(psp, ResReadBack, InCode(readBack), 0, ResReadBackBytes);
+    FarCopy(psp, ResStub, InCode(ResidentStubMaster), 0, ResStubBytes);
+    FarCopyOut(psp, ResDescriptor, &mainDescriptor, sizeof mainDescriptor);
+    FarCopyOut(psp, ResControlBlock, &swapControl, sizeof swapControl);
+    FarWriteWord(psp, ResRecreateBlockWord, ResStub);
+    FarWriteWord(psp, ResExecResult, 0);
+    FarWriteWord(psp, ResExecFlags, 0);
+}
+
+// Step 6: the child inherits handles 0 to 4 only, from a 20-entry table in
+// the PSP. The table pointer is set to that table too, so a program that
+// moved its handle table elsewhere still hands the child the right one.
+void SaveHandleTable() {
+    FarPointer psp = Psp();
+    FarCopy(psp, ResSavedJobFileTable, psp, PspJobFileTable, JobFileEntries);
+    FarWriteWord(psp, ResSavedHandleTableSize, FarReadWord(psp, PspHandleTableSize));
+    WriteFarPointer(psp, ResSavedHandleTablePointer, ReadFarPointer(psp, PspHandleTablePointer));
+    FarWriteWord(psp, PspHandleTableSize, JobFileEntries);
+    WriteFarPointer(psp, PspHandleTablePointer, MakeFarPointer(GetProgramSegment(), PspJobFileTable));
+    FarFill(psp, PspJobFileTable + FirstHiddenHandle, ClosedHandle, JobFileEntries - FirstHiddenHandle);
+}
+
+void RestoreHandleTable() {
+    FarPointer psp = Psp();
+    FarCopy(psp, PspJobFileTable, psp, ResSavedJobFileTable, JobFileEntries);
+    FarWriteWord(psp, PspHandleTableSize, FarReadWord(psp, ResSavedHandleTableSize));
+    WriteFarPointer(psp, PspHandleTablePointer, ReadFarPointer(psp, ResSavedHandleTablePointer));
+}
+
+uint16_t RedirectHandle(FileHandle standard, const CountedString* slot, uint16_t& duplicate) {
+    duplicate = NotRedirected;
+    if (!slot || slot->length == 0) return 0;
+    FileHandle file;
+    uint16_t error;
+    if (standard == 0) {
+        error = OpenFile(slot->text, AccessRead, file);
+    } else if (slot->text[0] == '>') {
+        error = OpenFile(slot->text + 1, AccessReadWrite, file);
+        if (error == 0) {
+            uint32_t end;
+            error = SeekFile(file, SeekFromEnd, 0, end);
+            if (error != 0) {
+                CloseFile(file);
+                return error;
+            }
+        } else {
+            error = CreateFile(slot->text + 1, 0, file);
+        }
+    } else {
+        error = CreateFile(slot->text, 0, file);
+    }
+    if (error != 0) return error;
+    FileHandle saved;
+    error = DuplicateHandle(standard, saved);
+    if (error != 0) {
+        CloseFile(file);
+        return error;
+    }
+    error = ForceDuplicateHandle(file, standard);
+    if (error != 0) {
+        CloseFile(saved);
+        CloseFile(file);
+        return error;
+    }
+    duplicate = saved;
+    CloseFile(file);
+    return 0;
+}
+
+// Step 7, undone: each standard handle back onto its duplicate, which is
+// then closed (otherwise its system file table entry would stay taken).
+void UndoRedirections(const uint16_t duplicates[3]) {
+    for (FileHandle h = 0; h < 3; ++h) {
+        if (duplicates[h] == NotRedirected) continue;
+        ForceDuplicateHandle(duplicates[h], h);
+        CloseFile(duplicates[h]);
+    }
+}
+
+uint16_t RedirectStandardHandles(const RedirectionSlots& slots) {
+    const CountedString* names[3] = {slots.stdinName, slots.stdoutName, slots.stderrName};
+    uint16_t duplicates[3] = {NotRedirected, NotRedirected, NotRedirected};
+    for (FileHandle h = 0; h < 3; ++h) {
+        uint16_t error = RedirectHandle(h, names[h], duplicates[h]);
+        if (error != 0) {
+            UndoRedirections(duplicates);
+            return static_cast<uint16_t>(RedirectionFailed + (error & 0xFF));
+        }
+    }
+    FarPointer psp = Psp();
+    for (uint16_t h = 0; h < 3; ++h) FarWriteWord(psp, static_cast<uint16_t>(ResDuplicates + 2 * h), duplicates[h]);
+    // The duplicates stay out of the child's sight.
+    FarCopy(psp, ResHiddenHandles, psp, PspJobFileTable + FirstHiddenHandle, HiddenHandles);
+    FarFill(psp, PspJobFileTable + FirstHiddenHandle, ClosedHandle, HiddenHandles);
+    return 0;
+}
+
+// Step 9: parameter block, file control blocks, command tail, path.
+void BuildExecParameters(const CountedString& programPath, const CountedString& argumentText) {
+    FarPointer psp = Psp();
+    uint16_t segment = GetProgramSegment();
+    FarWriteWord(psp, ResExecParameters, 0);
+    WriteFarPointer(psp, ResExecParameters + 2, MakeFarPointer(segment, ResCommandTail));
+    WriteFarPointer(psp, ResExecParameters + 6, MakeFarPointer(segment, ResFcb1));
+    WriteFarPointer(psp, ResExecParameters + 10, MakeFarPointer(segment, ResFcb2));
+    FarWriteByte(psp, ResEmptyTail, 0x00);
+    FarWriteByte(psp, ResEmptyTail + 1, 0x0D);
+    FarWriteByte(psp, ResCommandTail, argumentText.length);
+    FarCopyOut(psp, ResCommandTail + 1, argumentText.text, argumentText.length);
+    FarWriteByte(psp, static_cast<uint16_t>(ResCommandTail + 1 + argumentText.length), 0x0D);
+    FarFill(psp, ResFcb1, 0, 32);
+    FarPointer rest = ParseFileName(MakeFarPointer(segment, ResCommandTail + 1), MakeFarPointer(segment, ResFcb1));
+    ParseFileName(rest, MakeFarPointer(segment, ResFcb2));
+    uint16_t pathBytes = programPath.length < ResProgramPathBytes - 1 ? programPath.length : ResProgramPathBytes - 1;
+    FarCopyOut(psp, ResProgramPath, programPath.text, pathBytes);
+    FarWriteByte(psp, static_cast<uint16_t>(ResProgramPath + pathBytes), 0);
+}
+
+}  // namespace
+
+uint16_t SwapAndExec(uint16_t options, const CountedString& programPath, const CountedString& argumentText,
+                     const RedirectionSlots& slots) {
+    (void)options;
+    FarPointer psp = Psp();
+    // Interrupts 23h and 24h as the child is to get them (the start-up
+    // ones, put in place by the caller); meanwhile our own.
+    FarPointer childBreak = GetInterruptVector(BreakVector);
+    FarPointer childCritical = GetInterruptVector(CriticalErrorVector);
+    SetInterruptVector(BreakVector, InCode(reinterpret_cast<const void*>(&LauncherBreakHandler)));
+    SetInterruptVector(CriticalErrorVector, InCode(reinterpret_cast<const void*>(&LauncherCriticalHandler)));
+
+    FarCopyIn(residentSave, psp, ResidentSaveStart, ResidentSaveBytes);
+    mainDescriptor = MainBlockDescriptor();
+    uint16_t result = WriteOtherBlocks();
+    if (result == 0) {
+        BuildResidentRoutines();
+        WriteFarPointer(psp, ResChildBreakVector, childBreak);
+        WriteFarPointer(psp, ResChildCriticalVector, childCritical);
+        SetInterruptVector(BreakVector, MakeFarPointer(GetProgramSegment(), ResStubReturn));
+        uint16_t failOffset = static_cast<uint16_t>(ResStub + (CriticalErrorFails - ResidentStubMaster));
+        SetInterruptVector(CriticalErrorVector, MakeFarPointer(GetProgramSegment(), failOffset));
+        SaveHandleTable();
+        result = RedirectStandardHandles(slots);
+        if (result != 0) {
+            RestoreHandleTable();
+            ReleaseMedium();
+        }
+    }
+    if (result == 0) {
+        BuildExecParameters(programPath, argumentText);
+        WriteFarPointer(psp, ResSavedDivideVector, GetInterruptVector(DivideErrorVector));
+        SetInterruptVector(DivideErrorVector, MakeFarPointer(GetProgramSegment(), ResStubReturn));
+        result = EnterResidentStub(GetProgramSegment(), WriteMainBlock);
+        // Back from the child, or the main block could not be written.
+        SetInterruptVector(DivideErrorVector, ReadFarPointer(psp, ResSavedDivideVector));
+        uint16_t execResult = FarReadWord(psp, ResExecResult);
+        uint16_t execFlags = FarReadWord(psp, ResExecFlags);
+        if (result != 0) {
+            uint16_t duplicates[3];
+            for (uint16_t h = 0; h < 3; ++h) duplicates[h] = FarReadWord(psp, static_cast<uint16_t>(ResDuplicates + 2 * h));
+            FarCopy(psp, PspJobFileTable + FirstHiddenHandle, psp, ResHiddenHandles, HiddenHandles);
+            UndoRedirections(duplicates);
+        }
+        RestoreHandleTable();
+        if (result == 0) {
+            result = (execFlags & 1) ? static_cast<uint16_t>(LoadFailed + (execResult & 0xFF)) : GetChildReturnCode();
+        }
+    }
+    FarCopyOut(psp, ResidentSaveStart, residentSave, ResidentSaveBytes);
+    SetInterruptVector(BreakVector, childBreak);
+    SetInterruptVector(CriticalErrorVector, childCritical);
+    return result;
+}
