@@ -6,17 +6,24 @@
 // program name, from the blank that ends it. Linked exactly as the
 // installer links the launcher: how tests drive the launcher on DOS.
 //
+// A program word "@FILE" takes the program and the argument text from the
+// first line of FILE instead: a command line with "<" or ">" in it gets
+// past a command interpreter that would take them itself. /R:hhhh calls
+// RunProgram that many times, stopping at the first result other than 0,
+// and writes the last result.
+//
 // For the tests, /K first takes two memory blocks of its own with a pattern
 // in them and checks afterwards that they, the program's code and its data
 // came back unchanged: "MEMORY INTACT" or "MEMORY CHANGED" before the result.
 #include "common/counted_string.h"
 #include "launcher/launcher.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 
 namespace {
 
-const char Usage[] = "LAUNCH [/O:hhhh] [/N:hhhh] [/K] PROGRAM [ARGUMENT TEXT]\r\n";
+const char Usage[] = "LAUNCH [/O:hhhh] [/N:hhhh] [/R:hhhh] [/K] PROGRAM [ARGUMENT TEXT] | @FILE\r\n";
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
@@ -89,12 +96,26 @@ bool PrepareHeap() {
     return true;
 }
 
+// The first line of the file (without CR LF) in place of the tail's rest.
+bool ReadCommandFile(const char* name, char* tail, uint8_t& length) {
+    FileHandle file;
+    if (OpenFile(name, AccessRead, file) != 0) return false;
+    uint16_t done = 0;
+    uint16_t error = ReadFile(file, NearToFar(tail), 255, done);
+    CloseFile(file);
+    if (error != 0) return false;
+    length = 0;
+    while (length < done && tail[length] != '\r' && tail[length] != '\n') ++length;
+    tail[length] = 0;
+    return true;
+}
+
 }  // namespace
 
 void ProgramMain() {
     char tail[256];
     uint8_t length = GetCommandTail(tail);
-    uint16_t options = 0x0207, needed = 0xFFFF;
+    uint16_t options = 0x0207, needed = 0xFFFF, repeat = 1;
     bool check = false;
     uint16_t at = 0;
     for (;;) {
@@ -106,14 +127,27 @@ void ProgramMain() {
         bool ok = false;
         if (option == 'K' && end == at + 2) {
             check = ok = true;
-        } else if ((option == 'O' || option == 'N') && end > at + 3 && tail[at + 2] == ':') {
-            ok = ParseHex(tail + at + 3, static_cast<uint16_t>(end - at - 3), option == 'O' ? options : needed);
+        } else if ((option == 'O' || option == 'N' || option == 'R') && end > at + 3 && tail[at + 2] == ':') {
+            uint16_t& value = option == 'O' ? options : option == 'N' ? needed : repeat;
+            ok = ParseHex(tail + at + 3, static_cast<uint16_t>(end - at - 3), value);
         }
         if (!ok) {
             WriteStandardOutput(Usage);
             ExitProgram(1);
         }
         at = end;
+    }
+    if (at < length && tail[at] == '@') {
+        char name[128];
+        uint16_t n = 0;
+        for (++at; at < length && !IsSeparator(tail[at]) && n < sizeof name - 1; ++at) name[n++] = tail[at];
+        name[n] = 0;
+        if (!ReadCommandFile(name, tail, length)) {
+            WriteStandardOutput("LAUNCH: cannot read the command file\r\n");
+            ExitProgram(1);
+        }
+        at = 0;
+        while (at < length && IsSeparator(tail[at])) ++at;
     }
     uint16_t nameStart = at;
     while (at < length && !IsSeparator(tail[at])) ++at;
@@ -133,7 +167,8 @@ void ProgramMain() {
         }
         before = MemoryChecksum();
     }
-    uint16_t result = RunProgram(program, arguments, options, needed);
+    uint16_t result = 0;
+    for (uint16_t run = 0; run < repeat && result == 0; ++run) result = RunProgram(program, arguments, options, needed);
     if (check) WriteStandardOutput(MemoryChecksum() == before ? "MEMORY INTACT\r\n" : "MEMORY CHANGED\r\n");
 
     CountedString line;

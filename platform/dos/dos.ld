@@ -128,7 +128,7 @@ ASSERT(CodeBytes <= 0x10000, "code segment exceeds 64 KiB")
 ASSERT(StackTop <= 0x10000, "rodata + data + bss + stack exceed 64 KiB")
 /* While a child runs, PSP:0100h to PSP:057Fh (code offsets 0 to 047Fh) hold
    the resident area. */
-ASSERT(!DEFINED(ResidentStubMaster) || ResidentSafeCode >= ResidentAreaCodeBytes,
+ASSERT(DEFINED(ResidentStubMaster) ? ResidentSafeCode >= ResidentAreaCodeBytes : 1,
        "code that runs around a child lies in the resident area")
-ASSERT(!DEFINED(ResidentStubMaster) || ResidentStubMaster >= ResidentAreaCodeBytes + 16,
+ASSERT(DEFINED(ResidentStubMaster) ? ResidentStubMaster >= ResidentAreaCodeBytes + 16 : 1,
        "the stub's master copy does not lie above PSP + 88 paragraphs")

@@ -1,0 +1,253 @@
+"""The launcher on DOS: LAUNCH.EXE runs CHILD.EXE with the program swapped
+out to each medium, with redirections, along PATH and through the command
+interpreter; and the faults it must not have (swap files, EMS pages, XMS
+blocks or file handles left behind, vectors pointing into freed memory)."""
+
+import os
+import tempfile
+import unittest
+
+import dosbox
+from launcher_runs import Work, fat_image, fat_listing, reports, result_code, states, stdout_lines
+
+NO_EMS = {"dos": {"ems": "false"}}
+NO_EMS_XMS = {"dos": {"ems": "false", "xms": "false"}}
+SWAP = "C:\\SWAP\\"
+
+
+class MediumTest:
+    """One session per medium: the medium is used (seen from the child while
+    it runs), the program's memory comes back whole, the child gets all but
+    the resident area, and nothing stays behind, also after 100 runs and
+    after a child that stays resident."""
+
+    config: dict = {}
+    medium = ""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory(prefix="launch-")
+        work = cls.work = Work(cls.temp.name)
+        os.mkdir(work.path("SWAP"))
+        # DOSBox's shell keeps one file open after the first run whose output
+        # it redirects: that happens before the counts start.
+        work.direct("CHILD.EXE EXIT 0", capture_stdout=True)
+        cls.before = work.direct(f"CHILD.EXE STATE {SWAP}")
+        cls.during = work.launch(f"CHILD.EXE STATE {SWAP}", "/K")
+        cls.after = work.direct(f"CHILD.EXE STATE {SWAP}")
+        cls.exit3 = work.launch("CHILD.EXE EXIT 3")
+        cls.none = work.launch("CHILD.EXE EXIT 0", "/O:0000")
+        cls.direct_report = work.direct("CHILD.EXE REPORT")
+        cls.launched_report = work.launch("CHILD.EXE REPORT", "/K")
+        cls.fragments = work.launch("CHILD.EXE FRAG", "/K")
+        cls.hundred = work.launch("CHILD.EXE EXIT 0 >NUL", "/R:64")
+        cls.after_hundred = work.direct(f"CHILD.EXE STATE {SWAP}")
+        cls.resident = work.launch("CHILD.EXE TSR")
+        cls.after_resident = work.direct(f"CHILD.EXE STATE {SWAP}")
+        work.run(config=cls.config, setup=[f"SET TMP={SWAP}"])
+        cls.states = states(work.report)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def result(self, index):
+        return self.work.results[index]
+
+    def test_child_runs_with_the_program_on_the_medium(self):
+        before, during, after = self.states[0], self.states[1], self.states[2]
+        ems_handles, ems_free, xms_free, _, swap_files = range(5)
+        # DOSBox takes its expanded memory from the extended memory pool.
+        ems_used = during[ems_handles] == before[ems_handles] + 1 and during[ems_free] < before[ems_free]
+        used = {
+            "ems": ems_used,
+            "xms": not ems_used and during[xms_free] < before[xms_free],
+            "file": during[swap_files] == 1,
+        }
+        self.assertEqual([medium for medium, yes in used.items() if yes], [self.medium])
+        self.assertEqual(after, before)
+        self.assertEqual(stdout_lines(self.result(self.during)), ["MEMORY INTACT", "RESULT 0000"])
+
+    def test_result_codes(self):
+        self.assertEqual(result_code(self.result(self.exit3)), 0x0003)
+        self.assertEqual(result_code(self.result(self.none)), 0x0101)  # no medium allowed
+        for index in (self.exit3, self.none):
+            self.assertEqual(self.result(index).exit_code, 0)
+
+    def test_child_gets_all_but_the_resident_area_and_the_environment(self):
+        direct, launched = reports(self.work.report)[:2]
+        psp = next(owner for _, owner, size, _ in launched["blocks"] if size == 88)
+        ours = [size for _, owner, size, _ in launched["blocks"] if owner == psp]
+        self.assertEqual(len(ours), 2, launched["blocks"])  # the resident area and the environment
+        environment = ours[0] if ours[1] == 88 else ours[1]
+        self.assertEqual(direct["largest"] - launched["largest"], 88 + 1 + environment + 1)
+        # The child inherits handles 0 to 4 (5 is its own report file; the
+        # direct run also sees DOSRUN's result file) and the vectors the
+        # shell gives it.
+        self.assertEqual(launched["handles"], ["0", "1", "2", "3", "4", "5"])
+        self.assertEqual(launched["vectors"], direct["vectors"])
+        self.assertEqual(launched["tail"], " REPORT")
+
+    def test_fragmented_memory_is_merged_back(self):
+        self.assertEqual(stdout_lines(self.result(self.fragments)), ["MEMORY INTACT", "RESULT 0000"])
+
+    def test_hundred_runs_leave_nothing_behind(self):
+        self.assertEqual(result_code(self.result(self.hundred)), 0)
+        self.assertEqual(self.states[3], self.states[0])
+
+    def test_child_staying_resident_ends_the_program_with_255(self):
+        resident = self.result(self.resident)
+        self.assertEqual(resident.exit_code, 255)
+        self.assertIsNone(result_code(resident))
+        # The medium is released; only the resident child's memory is gone.
+        before, after = self.states[0], self.states[4]
+        self.assertEqual(after[0], before[0])
+        self.assertEqual(after[2], before[2])
+        self.assertEqual(after[4], 0)
+        self.assertEqual(os.listdir(self.work.path("SWAP")), [])
+
+
+class EmsTest(MediumTest, unittest.TestCase):
+    medium = "ems"
+
+
+class XmsTest(MediumTest, unittest.TestCase):
+    medium = "xms"
+    config = NO_EMS
+
+
+class FileTest(MediumTest, unittest.TestCase):
+    medium = "file"
+    config = NO_EMS_XMS
+
+
+class SwapDirectoryTest(unittest.TestCase):
+    """With only a swap file allowed: the directory candidates in order and
+    the ones passed over, and a disk too small for the file."""
+
+    CASES = [
+        # TMP, TEMP, directory to run in, where the file is while the child runs
+        ("C:\\NODIR", SWAP, "\\", "SWAP"),
+        ("C:\\PLAIN.TXT", SWAP, "\\", "SWAP"),
+        ("A:\\RO", SWAP, "\\", "SWAP"),  # read-only directory on a FAT image
+        ("", "", "\\WORK", "WORK"),  # neither: the current directory
+    ]
+
+    def test_candidates_in_order(self):
+        for tmp, temp, directory, where in self.CASES:
+            with self.subTest(tmp=tmp, temp=temp), tempfile.TemporaryDirectory(prefix="swapdir-") as folder:
+                work = Work(folder)
+                for name in ("SWAP", "WORK"):
+                    os.mkdir(work.path(name))
+                work.write("PLAIN.TXT", b"not a directory\r\n")
+                image = os.path.join(folder, "..", os.path.basename(folder) + ".img")
+                fat_image(image, 360, read_only_dirs=["RO"])
+                work.launch(f"C:\\CHILD.EXE STATE C:\\{where}\\", directory=directory)
+                work.direct(f"C:\\CHILD.EXE STATE C:\\{where}\\", directory=directory)
+                setup = [f"imgmount a {image} -t floppy", f"SET TMP={tmp}", f"SET TEMP={temp}"]
+                results = work.run(config=NO_EMS_XMS, setup=setup)
+                os.remove(image)
+                self.assertEqual(result_code(results[0]), 0)
+                during, after = states(work.report)
+                self.assertEqual(during[4], after[4] + 1)  # the swap file, gone afterwards
+
+    def test_swap_disk_too_small(self):
+        with tempfile.TemporaryDirectory(prefix="swapfull-") as folder:
+            work = Work(folder)
+            image = os.path.join(folder, "..", os.path.basename(folder) + ".img")
+            fat_image(image, 360, files={"FILLER.BIN": bytes(340 * 1024)})
+            work.launch("CHILD.EXE EXIT 0")
+            results = work.run(config=NO_EMS_XMS, setup=[f"imgmount a {image} -t floppy", "SET TMP=A:\\"])
+            listing = fat_listing(image)
+            os.remove(image)
+            self.assertEqual(result_code(results[0]), 0x0101)
+            self.assertEqual([name for name in listing if "FILLER" not in name], [])  # nothing left
+
+
+class RedirectionTest(unittest.TestCase):
+    """Each redirection and its errors; the launcher's own handles afterwards."""
+
+    CASES = [
+        # argument text, result, files expected afterwards {name: content}, LAUNCH's own output before RESULT
+        ("READ <IN.TXT", 0, {}, []),
+        ("REPORT >OUT.TXT", 0, {"OUT.TXT": b"stdout\r\n"}, []),
+        ("REPORT >>OLD.TXT", 0, {"OLD.TXT": b"first\r\nstdout\r\n"}, []),
+        ("REPORT >>NEW.TXT", 0, {"NEW.TXT": b"stdout\r\n"}, []),
+        ("REPORT >&ERR.TXT", 0, {"ERR.TXT": b"stderr\r\n"}, ["stdout"]),
+        ("REPORT >&>ERRA.TXT >OUT2.TXT", 0, {"ERRA.TXT": b"stderr\r\n", "OUT2.TXT": b"stdout\r\n"}, []),
+        ("READ <MISSING.TXT", 0x0602, {}, []),
+        ("REPORT >", 0x0600, {}, []),
+        ("REPORT >A.TXT >B.TXT", 0x0600, {}, []),
+        ("READ <<IN.TXT", 0x0600, {}, []),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory(prefix="redirect-")
+        work = cls.work = Work(cls.temp.name)
+        work.write("IN.TXT", b"typed text\r\n")
+        work.write("OLD.TXT", b"first\r\n")
+        for argument_text, *_ in cls.CASES:
+            work.launch(f"CHILD.EXE {argument_text}")
+        work.run()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def test_redirections(self):
+        for (argument_text, result, files, own_output), run in zip(self.CASES, self.work.results):
+            with self.subTest(argument_text):
+                self.assertEqual(result_code(run), result)
+                # LAUNCH's own standard output is its own again afterwards.
+                self.assertEqual(stdout_lines(run)[:-1], own_output)
+                for name, content in files.items():
+                    with open(self.work.path(name), "rb") as written:
+                        self.assertEqual(written.read(), content)
+        self.assertIn("STDIN [typed text\r\n]", "\n".join(self.work.report).replace("\n]", "\r\n]"))
+
+    def test_child_does_not_see_the_saved_handles(self):
+        handles = [section["handles"] for section in reports(self.work.report)]
+        self.assertTrue(handles)
+        for seen in handles:
+            self.assertEqual(seen, ["0", "1", "2", "3", "4", "5"])  # 5 is CHILD's own report file
+
+
+class ResolutionTest(unittest.TestCase):
+    """PATH search, batch files through the interpreter, the interpreter's
+    switches from COMSPEC, and a command line too long for DOS."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory(prefix="resolve-")
+        work = cls.work = Work(cls.temp.name)
+        os.mkdir(work.path("BIN"))
+        os.rename(work.path("CHILD.EXE"), work.path("BIN", "CHILD.EXE"))
+        work.write("RUN.BAT", b"@C:\\BIN\\CHILD.EXE REPORT batch %1\r\n")
+        cls.along_path = work.launch("CHILD EXIT 4")
+        cls.batch = work.launch("RUN fromlaunch")
+        cls.with_directory = work.launch(".\\CHILD EXIT 4")
+        cls.missing = work.launch("NOWHERE")
+        cls.wildcard = work.launch("CH*.EXE")
+        cls.fits = work.launch("CHILD EXIT 0 " + "x" * 118)  # 126 characters
+        cls.too_long = work.launch("CHILD EXIT 0 " + "x" * 119)
+        work.run(setup=["SET PATH=Z:\\;C:\\NOPE;C:\\BIN", "SET COMSPEC=Z:\\COMMAND.COM /E:512"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def code(self, index):
+        return result_code(self.work.results[index])
+
+    def test_results(self):
+        self.assertEqual(self.code(self.along_path), 4)
+        self.assertEqual(self.code(self.with_directory), 0x0200)  # never searched along PATH
+        self.assertEqual(self.code(self.missing), 0x0200)
+        self.assertEqual(self.code(self.wildcard), 0x0203)
+        self.assertEqual(self.code(self.fits), 0)
+        self.assertEqual(self.code(self.too_long), 0x0701)
+
+    def test_batch_file_runs_through_the_interpreter(self):
+        self.assertEqual(self.code(self.batch), 0)
+        self.assertEqual([section["tail"] for section in reports(self.work.report)], [" REPORT batch fromlaunch"])
