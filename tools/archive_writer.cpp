@@ -1,5 +1,7 @@
 #include "tools/archive_writer.h"
 
+#include "common/member_name.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -133,17 +135,21 @@ bool WritePakArchive(const std::string& path, const std::vector<PakMember>& memb
     return false;
 }
 
+// The extractor's own rule (common/member_name.h), so that pakmake never
+// writes a member that GORAX refuses.
 const char* MemberNameProblem(const std::string& name) {
     if (name.empty()) return "empty name";
-    if (name[0] == '/') return "absolute names are not allowed";
     if (name.size() > 255) return "name longer than 255 bytes";
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos) slash = name.size();
-        if (name.compare(start, slash - start, "..") == 0) return "\"..\" is not allowed in names";
-        start = slash + 1;
+    if (name.back() == '/' || name.back() == '\\') return "names of directories are not allowed";
+    switch (JudgeMemberName(name.data(), static_cast<uint16_t>(name.size()))) {
+    case MemberNameLeavesTarget:
+        if (name[0] == '/' || name[0] == '\\') return "absolute names are not allowed";
+        if (name.find(':') != std::string::npos) return "drive letters are not allowed in names";
+        return "\"..\" is not allowed in names (nor \"...\", an empty component, or dots and blanks that DOS reads as \"..\")";
+    case MemberNameIsDevice:
+        return "names a DOS device (CON, AUX, PRN, NUL, COM1-COM4, LPT1-LPT3, CLOCK$)";
+    case MemberNameSafe:
+        break;
     }
-    if (name.back() == '/') return "names of directories are not allowed";
     return nullptr;
 }

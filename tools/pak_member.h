@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/dos_date_time.h"
+#include "common/dos_date_time.h"
 
 enum : uint16_t {
     MethodStored = 0,

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tools/archive_writer.h"
-#include "tools/dos_date_time.h"
+#include "common/dos_date_time.h"
 #include "tools/pak_member.h"
 
 namespace {

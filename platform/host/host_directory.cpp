@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dos_date_time.h"
 #include "platform/directory.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_seams.h"
@@ -45,11 +46,9 @@ bool Describe(const std::string& directory, const std::string& name, uint8_t att
     if (isDirectory && !(attributes & AttributeDirectory)) return false;
     result.attributes = isDirectory ? AttributeDirectory : AttributeArchive;
     if (!isDirectory && !(info.st_mode & S_IWUSR)) result.attributes |= AttributeReadOnly;
-    struct tm local;
-    localtime_r(&info.st_mtime, &local);
-    int year = std::max(0, local.tm_year + 1900 - 1980);
-    result.date = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    result.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    DosDateTime stamp = DosDateTimeFromUnix(info.st_mtime);
+    result.date = stamp.date;
+    result.time = stamp.time;
     result.size = static_cast<uint32_t>(info.st_size);
     strncpy(result.name, name.c_str(), sizeof result.name - 1);
     result.name[sizeof result.name - 1] = 0;

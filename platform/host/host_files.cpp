@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "common/dos_date_time.h"
 #include "platform/files.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_seams.h"
@@ -160,12 +161,9 @@ uint16_t GetFileDateTime(FileHandle handle, uint16_t& date, uint16_t& time) {
     if (descriptor < 0) return 6;
     struct stat info;
     if (fstat(descriptor, &info) != 0) return 5;
-    struct tm local;
-    localtime_r(&info.st_mtime, &local);
-    int year = local.tm_year + 1900 - 1980;
-    if (year < 0) year = 0;
-    date = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    DosDateTime stamp = DosDateTimeFromUnix(info.st_mtime);
+    date = stamp.date;
+    time = stamp.time;
     return 0;
 }
 

@@ -12,7 +12,7 @@
 #include "tests/unit/sample_inputs.h"
 #include "tests/unit/temp_dir.h"
 #include "tools/archive_writer.h"
-#include "tools/dos_date_time.h"
+#include "common/dos_date_time.h"
 
 namespace {
 
@@ -92,11 +92,15 @@ TEST(PakArchive, MemberNamesThatWouldLeaveTheTargetAreRefused) {
         std::string name;
         bool accepted;
     } cases[] = {
-        {"FILE.TXT", true},        {"sub/dir/file.txt", true}, {"...", true},
-        {"a..b", true},            {"..a/b", true},            {std::string(255, 'n'), true},
+        {"FILE.TXT", true},        {"sub/dir/file.txt", true}, {"a..b", true},
+        {"..a/b", true},           {"config.sys", true},       {std::string(255, 'n'), true},
         {"", false},               {"/etc/passwd", false},     {"..", false},
         {"../up.txt", false},      {"sub/../../up", false},    {"sub/..", false},
         {"sub/", false},           {std::string(256, 'n'), false},
+        // what GORAX refuses, pakmake refuses too
+        {"...", false},            {".../X", false},           {"C:X", false},
+        {"A\\..\\B", false},        {".. /X", false},           {"\\ROOT", false},
+        {"CON", false},            {"sub/nul.txt", false},     {"a//b", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MemberNameProblem(c.name) == nullptr, c.accepted) << c.name;

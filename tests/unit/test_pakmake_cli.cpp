@@ -13,7 +13,7 @@
 
 #include "tests/unit/extraction_fixture.h"
 #include "tests/unit/sample_inputs.h"
-#include "tools/dos_date_time.h"
+#include "common/dos_date_time.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/dos_date_time.h"
+#include "common/dos_date_time.h"
 
 DosDateTime DosDateTimeFromUnix(time_t when) {
     struct tm local;

@@ -1,5 +1,6 @@
-// File times as the archive stores them: DOS packed date and time of the
-// local clock, two-second steps, years 1980 to 2107.
+// File times as DOS and the archives store them: packed date and time of
+// the local clock, two-second steps, years 1980 to 2107. The one packing of
+// the host side (pakmake, the host platform's file dates); host only.
 #pragma once
 #include <stdint.h>
 #include <time.h>
