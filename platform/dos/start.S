@@ -7,6 +7,44 @@
     .section .text.start, "ax"
     .globl Start
 Start:
+    // The compiled code is 386 code: on an 8086 or a 286 its first 32-bit
+    // instruction would hang the machine. Before any of it runs, the flags
+    // tell: an 8086 keeps bits 12-15 of FLAGS set, a 286 in real mode keeps
+    // them clear, a 386 lets them change.
+    pushfw
+    pushfw
+    popw %ax
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je NotA386                      // 8086 or 8088
+    orw $0xF000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    popfw                           // the flags as DOS gave them
+    testw $0xF000, %ax
+    jz NotA386                      // 286
+    jmp Is386
+
+NotA386:
+    pushw %cs
+    popw %ds
+    movw $NeedsA386Text, %dx
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4CFF, %ax               // exit code 255
+    int $0x21
+
+NeedsA386Text:
+    .ascii "This program needs an 80386 processor or later.\r\n$"
+
+Is386:
     movw %ds, %bx                   // the PSP, kept until the bss is clear
 
     // Data segment = the paragraph after the code; the header already put
