@@ -20,6 +20,8 @@ enum : uint16_t { FlagEncrypted = 0x0001 };
 
 bool IsReduced(uint16_t method) { return method >= MethodReducedFirst && method <= MethodReducedLast; }
 
+bool descriptorPassed;  // the current member's data descriptor has been read
+
 const char RefusedOutsideText[] = "Refusing to write outside the target directory: ";
 const char RefusedDeviceText[] = "Refusing to write to a device: ";
 
@@ -92,10 +94,20 @@ bool IsSelected(const CountedString& memberName) {
 void ProcessArchive() {
     OpenArchive(extractorOptions.archiveName.text);
     while (ReadMemberHeader()) {
+        // A streaming writer that did not know the sizes wrote 0 for them:
+        // the extractor reads front to back and cannot tell where the data
+        // ends, so it stops rather than guess.
+        if (HasDataDescriptor() && memberHeader.compressedSize == 0) {
+            WriteString(memberHeader.memberName);
+            WriteLine(" has its sizes after its data; GORAX cannot tell where it ends.");
+            FatalError("The rest of the archive is not read.");
+        }
+        descriptorPassed = false;
         if (IsSelected(memberHeader.memberName))
             ExtractSelectedMember();
         else
             SkipArchiveBytes(memberHeader.compressedSize);
+        if (HasDataDescriptor() && !descriptorPassed) PassDataDescriptor();
     }
     CloseArchive();
 }
@@ -168,5 +180,11 @@ void ExtractMember() {
         Unreduce(static_cast<uint8_t>(method - 1));
 
     memberOutput.runningCrc = ~memberOutput.runningCrc;
+    if (HasDataDescriptor()) {
+        // Streaming writers often leave the header's CRC 0 and give it here.
+        uint32_t descriptorCrc = PassDataDescriptor();
+        descriptorPassed = true;
+        if (memberHeader.crc32 == 0) memberHeader.crc32 = descriptorCrc;
+    }
     if (memberOutput.runningCrc != memberHeader.crc32) WarnAboutCrc();
 }

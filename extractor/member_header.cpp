@@ -27,6 +27,20 @@ void ReadCountedField(CountedString& field, uint16_t length) {
 
 }  // namespace
 
+uint32_t PassDataDescriptor() {
+    static const uint8_t DescriptorSignature[4] = {0x50, 0x4B, 0x07, 0x08};
+    uint8_t fields[12];
+    ReadArchiveBytes(fields, 4);
+    bool hasSignature = true;
+    for (uint8_t i = 0; i < 4; ++i) hasSignature = hasSignature && fields[i] == DescriptorSignature[i];
+    // Without the signature the four bytes just read are already the CRC.
+    if (hasSignature)
+        ReadArchiveBytes(fields, 12);
+    else
+        ReadArchiveBytes(fields + 4, 8);
+    return DoubleWord(fields);
+}
+
 bool ReadMemberHeader() {
     if (archiveInput.inputEnded) return false;
 

@@ -24,6 +24,16 @@ extern MemberHeader memberHeader;
 
 enum : uint16_t { HeaderFieldBytes = 26 };
 
+// Flag bit 3: the member's CRC and sizes also follow its data, in a data
+// descriptor (as streaming writers make them), with or without its own
+// signature "PK" 7 8.
+enum : uint16_t { FlagDataDescriptor = 0x0008 };
+
+inline bool HasDataDescriptor() { return (memberHeader.flags & FlagDataDescriptor) != 0; }
+// With the sizes in the local header the descriptor can be passed over once
+// the data has been: reads it and answers the CRC it gives.
+uint32_t PassDataDescriptor();
+
 // True with the next member's header read and the archive at its first data
 // byte; false once the member list has ended. Ends the program on a
 // malformed header.

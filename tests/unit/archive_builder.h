@@ -22,6 +22,7 @@ inline Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.
 struct MemberSpec {
     std::string name;
     uint16_t method = 0;
+    uint16_t flags = 0;
     Bytes data;                  // the member's compressed data as stored
     uint32_t crc32 = 0;
     uint32_t uncompressedSize = 0;
@@ -47,7 +48,7 @@ public:
     ArchiveBuilder& Add(const MemberSpec& member) {
         Raw("PK\x03\x04");
         Word(10);
-        Word(0);
+        Word(member.flags);
         Word(member.method);
         Word(member.modTime);
         Word(member.modDate);

@@ -72,4 +72,60 @@ TEST_F(MemberHeaders, FlagsVersionAndExtraFieldAreNotExamined) {
     EXPECT_EQ(Output("F.TXT"), BytesOf("data"));
 }
 
+// Members whose CRC and sizes also follow their data (flag bit 3), as
+// streaming writers make them. With the sizes in the header the descriptor
+// is passed over, signed or not, whether the member is extracted or skipped,
+// and its CRC counts when the header's is 0.
+TEST_F(MemberHeaders, DataDescriptorsArePassedOver) {
+    const Bytes content = BytesOf("described");
+    ArchiveBuilder descriptor;
+    descriptor.Long(Crc32Of(content)).Long(static_cast<uint32_t>(content.size())).Long(static_cast<uint32_t>(content.size()));
+    struct Case {
+        const char* what;
+        bool signature;
+        bool crcInHeader;
+        const char* arguments;
+    } cases[] = {
+        {"signed descriptor", true, true, "OUT"},
+        {"descriptor without its signature", false, true, "OUT"},
+        {"CRC only in the descriptor", true, false, "OUT"},
+        {"skipped member", true, true, "OUT NEXT.TXT"},
+    };
+    for (const Case& c : cases) {
+        MemberSpec member = StoredMember("D.TXT", content);
+        member.flags = 0x0008;
+        if (!c.crcInHeader) member.crc32 = 0;
+        ArchiveBuilder archive;
+        archive.Add(member);
+        if (c.signature) archive.Raw(std::string("PK\x07\x08", 4));
+        archive.bytes.insert(archive.bytes.end(), descriptor.bytes.begin(), descriptor.bytes.end());
+        archive.Add(StoredMember("NEXT.TXT", BytesOf("next"))).EndOfMembers();
+        std::filesystem::remove(dir / "OUT/D.TXT");
+        GoraxRun run = Extract(archive, c.arguments);
+        EXPECT_EQ(run.screen, "") << c.what;
+        EXPECT_EQ(Output("NEXT.TXT"), BytesOf("next")) << c.what;
+        EXPECT_EQ(OutputExists("D.TXT"), std::string(c.arguments) == "OUT") << c.what;
+    }
+}
+
+// With sizes of 0 in the header the data's end cannot be found reading
+// front to back: the run stops with a clear line, and writes no empty file.
+TEST_F(MemberHeaders, DescriptorWithoutSizesStopsTheRun) {
+    MemberSpec member = StoredMember("STREAM.TXT", BytesOf("streamed"));
+    member.flags = 0x0008;
+    member.compressedSizeOverride = true;
+    member.compressedSize = 0;
+    member.crc32 = 0;
+    member.uncompressedSize = 0;
+    ArchiveBuilder archive;
+    archive.Add(member).Add(StoredMember("NEXT.TXT", BytesOf("next"))).EndOfMembers();
+    GoraxRun run = Extract(archive);
+    EXPECT_EQ(run.screen,
+              "STREAM.TXT has its sizes after its data; GORAX cannot tell where it ends.\n"
+              "The rest of the archive is not read.\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(OutputExists("STREAM.TXT"));
+    EXPECT_FALSE(OutputExists("NEXT.TXT"));
+}
+
 }  // namespace
