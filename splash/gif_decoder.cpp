@@ -286,10 +286,12 @@ void DecodeGifImage() {
         while (depth > 0) {
             uint16_t count = depth < pixelsLeftInRow ? depth : pixelsLeftInRow;
             const uint8_t* top = gif.pixelStack + depth;
-            uint16_t kept = rowIndex >= GifRowBufferSize ? 0 : static_cast<uint16_t>(GifRowBufferSize - rowIndex);
-            if (kept > count) kept = count;
-            uint8_t* out = gif.rowBuffer + rowIndex;
-            for (uint16_t i = 0; i < kept; ++i) out[i] = *--top;
+            if (rowIndex < GifRowBufferSize) {
+                uint16_t kept = static_cast<uint16_t>(GifRowBufferSize - rowIndex);
+                if (kept > count) kept = count;
+                uint8_t* out = gif.rowBuffer + rowIndex;
+                for (uint16_t i = 0; i < kept; ++i) out[i] = *--top;
+            }
             depth = static_cast<uint16_t>(depth - count);
             rowIndex = static_cast<uint16_t>(rowIndex + count);
             pixelsLeftInRow = static_cast<uint16_t>(pixelsLeftInRow - count);
