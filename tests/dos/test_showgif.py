@@ -149,6 +149,25 @@ class PictureTest(unittest.TestCase):
         self.assertEqual(second_dac[:48], first_dac[:48])
 
 
+class KeyWaitTest(unittest.TestCase):
+    """Without /DUMP, SHOWGIF waits for a key after each picture, with the
+    picture's graphics mode on screen, as the installer does."""
+
+    def test_one_key_wait_per_picture_in_graphics_mode(self):
+        with tempfile.TemporaryDirectory(prefix="showgif-") as folder:
+            shutil.copy(dosbox.program("SHOWGIF.EXE"), folder)
+            for name, source in (("A.GIF", ("giflib", "porsche.gif")), ("B.GIF", ("giflib", "treescap.gif"))):
+                with open(os.path.join(folder, name), "wb") as out:
+                    out.write(read_bytes(fixture(*source)))
+            run = dosbox.run_scenarios(folder, [dosbox.Scenario("WAIT", "SHOWGIF.EXE A.GIF B.GIF", "Enter Enter")])[0]
+        self.assertEqual(run.result.exit_code, 0)
+        self.assertEqual(run.end.keys_given, 2)
+        self.assertEqual([(record.keys_given, record.final) for record in run.records], [(0, False), (1, False)])
+        for record in run.records:
+            self.assertNotEqual(record.mode, 0x03)  # the BIOS reports the VESA mode in its own numbering
+        self.assertEqual(run.result.lines(), [])  # text mode again at the end
+
+
 class FailureTest(unittest.TestCase):
     """What stays on the text screen when a picture cannot be shown."""
 
