@@ -176,15 +176,7 @@ bool CreateSwapFile(uint16_t options, char* path, uint32_t paragraphs) {
 
     bool remote = false;
     if ((options & NoPreallocOnNetwork) && IsHandleRemote(handle, remote) == 0 && remote) return true;
-    // The whole length now, by one byte at its end: a disk without room
-    // shows it here. DOS reports a write that found no room as a success
-    // of 0 bytes, so the count decides.
-    uint32_t last = paragraphs * 16 - 1, position = 0;
-    uint8_t byte = 0;
-    uint16_t written = 0;
-    if (SeekFile(handle, SeekFromStart, static_cast<int32_t>(last), position) != 0 || position != last ||
-        WriteFile(handle, NearToFar(&byte), 1, written) != 0 || written != 1 ||
-        SeekFile(handle, SeekFromStart, 0, position) != 0) {
+    if (!ExtendSwapFile(handle, paragraphs * 16)) {
         DeleteSwapFile();
         return false;
     }
@@ -246,21 +238,6 @@ bool FindSwapDirectory(CountedString& directory) {
         }
     }
     return false;
-}
-
-bool MakeSwapFileName(CountedString& path) {
-    uint16_t nameStart = static_cast<uint16_t>(path.length + 1);
-    AppendText(path, "$$AAAAAA.AAA");
-    Truncate(path, SwapPathCapacity - 1);
-    uint16_t p = path.length;
-    while (IsPlainFile(path)) {
-        if (static_cast<uint8_t>(path.text[p - 1]) >= 'Z') --p;
-        if (p >= 1 && path.text[p - 1] == '.') --p;
-        // Past the letters of the name: every name has been tried.
-        if (p < nameStart + 2) return false;
-        ++path.text[p - 1];
-    }
-    return true;
 }
 
 int8_t PrepareSwap(uint16_t options, char* swapFilePath) {

@@ -8,15 +8,13 @@
 
 #include "common/counted_string.h"
 #include "launcher/dos/swap_control.h"
+#include "launcher/swap_file.h"
 
 extern SwapControlBlock swapControl;
 
 // TMP, TEMP, ".\", "\": the first that is a writable directory, qualified,
 // with a final backslash.
 bool FindSwapDirectory(CountedString& directory);
-// Before DOS 3: "$$AAAAAA.AAA" in the directory, counted up until no file
-// of that name exists. False when the name has run through all its letters.
-bool MakeSwapFileName(CountedString& path);
 
 int8_t PrepareSwap(uint16_t options, char* swapFilePath);
 // The stream length in paragraphs, as PrepareSwap measured it.

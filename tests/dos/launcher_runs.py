@@ -94,9 +94,12 @@ def states(lines: list[str]) -> list[tuple[int, ...]]:
     return [tuple(int(n) for n in line.split()[1:]) for line in lines if line.startswith("STATE ")]
 
 
-def fat_image(path: str, kilobytes: int, files: dict[str, bytes] = {}, read_only_dirs: list[str] = []) -> None:
+def fat_image(path: str, kilobytes: int, files: dict[str, bytes] = {}, read_only_dirs: list[str] = [],
+              dirs: list[str] = []) -> None:
     """A FAT floppy image made with mkfs.fat and filled with mtools."""
     subprocess.run(["mkfs.fat", "-C", path, str(kilobytes)], check=True, capture_output=True)
+    for directory in dirs:
+        subprocess.run(["mmd", "-i", path, f"::{directory}"], check=True, capture_output=True)
     for directory in read_only_dirs:
         subprocess.run(["mmd", "-i", path, f"::{directory}"], check=True, capture_output=True)
         subprocess.run(["mattrib", "-i", path, "+r", f"::{directory}"], check=True, capture_output=True)

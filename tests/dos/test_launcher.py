@@ -44,6 +44,7 @@ class MediumTest:
         cls.after_hundred = work.direct(f"CHILD.EXE STATE {SWAP}")
         cls.resident = work.launch("CHILD.EXE TSR")
         cls.after_resident = work.direct(f"CHILD.EXE STATE {SWAP}")
+        work.direct("CHILD.EXE REPORT")
         work.run(config=cls.config, setup=[f"SET TMP={SWAP}"])
         cls.states = states(work.report)
 
@@ -105,6 +106,9 @@ class MediumTest:
         self.assertEqual(after[2], before[2])
         self.assertEqual(after[4], 0)
         self.assertEqual(os.listdir(self.work.path("SWAP")), [])
+        # No vector is left pointing into the freed resident area.
+        direct, after_exit = reports(self.work.report)[0], reports(self.work.report)[-1]
+        self.assertEqual(after_exit["vectors"], direct["vectors"])
 
 
 class EmsTest(MediumTest, unittest.TestCase):
@@ -127,10 +131,13 @@ class SwapDirectoryTest(unittest.TestCase):
 
     CASES = [
         # TMP, TEMP, directory to run in, where the file is while the child runs
-        ("C:\\NODIR", SWAP, "\\", "SWAP"),
-        ("C:\\PLAIN.TXT", SWAP, "\\", "SWAP"),
-        ("A:\\RO", SWAP, "\\", "SWAP"),  # read-only directory on a FAT image
-        ("", "", "\\WORK", "WORK"),  # neither: the current directory
+        # A read-only directory on a FAT image. (DOSBox's FAT images cannot
+        # hold a swap file at all: a seek past a file's end does not extend
+        # it there, so the pre-extension fails; that would show as 0101.)
+        ("A:\\RO", SWAP, "\\", SWAP),
+        ("C:\\NODIR", SWAP, "\\", SWAP),
+        ("C:\\PLAIN.TXT", SWAP, "\\", SWAP),
+        ("", "", "\\WORK", "C:\\WORK\\"),  # neither: the current directory
     ]
 
     def test_candidates_in_order(self):
@@ -142,14 +149,14 @@ class SwapDirectoryTest(unittest.TestCase):
                 work.write("PLAIN.TXT", b"not a directory\r\n")
                 image = os.path.join(folder, "..", os.path.basename(folder) + ".img")
                 fat_image(image, 360, read_only_dirs=["RO"])
-                work.launch(f"C:\\CHILD.EXE STATE C:\\{where}\\", directory=directory)
-                work.direct(f"C:\\CHILD.EXE STATE C:\\{where}\\", directory=directory)
+                work.launch(f"C:\\CHILD.EXE STATE {where}", directory=directory)
+                work.direct(f"C:\\CHILD.EXE STATE {where}", directory=directory)
                 setup = [f"imgmount a {image} -t floppy", f"SET TMP={tmp}", f"SET TEMP={temp}"]
                 results = work.run(config=NO_EMS_XMS, setup=setup)
                 os.remove(image)
                 self.assertEqual(result_code(results[0]), 0)
                 during, after = states(work.report)
-                self.assertEqual(during[4], after[4] + 1)  # the swap file, gone afterwards
+                self.assertEqual((during[4], after[4]), (1, 0))  # the swap file there, gone afterwards
 
     def test_swap_disk_too_small(self):
         with tempfile.TemporaryDirectory(prefix="swapfull-") as folder:
@@ -187,16 +194,20 @@ class RedirectionTest(unittest.TestCase):
         work = cls.work = Work(cls.temp.name)
         work.write("IN.TXT", b"typed text\r\n")
         work.write("OLD.TXT", b"first\r\n")
+        work.direct("CHILD.EXE EXIT 0", capture_stdout=True)  # see MediumTest
+        work.direct("CHILD.EXE STATE")
         for argument_text, *_ in cls.CASES:
             work.launch(f"CHILD.EXE {argument_text}")
+        work.direct("CHILD.EXE STATE")
         work.run()
+        cls.runs = work.results[2:-1]
 
     @classmethod
     def tearDownClass(cls):
         cls.temp.cleanup()
 
     def test_redirections(self):
-        for (argument_text, result, files, own_output), run in zip(self.CASES, self.work.results):
+        for (argument_text, result, files, own_output), run in zip(self.CASES, self.runs):
             with self.subTest(argument_text):
                 self.assertEqual(result_code(run), result)
                 # LAUNCH's own standard output is its own again afterwards.
@@ -205,6 +216,10 @@ class RedirectionTest(unittest.TestCase):
                     with open(self.work.path(name), "rb") as written:
                         self.assertEqual(written.read(), content)
         self.assertIn("STDIN [typed text\r\n]", "\n".join(self.work.report).replace("\n]", "\r\n]"))
+
+    def test_nothing_stays_open_or_allocated(self):
+        before, after = states(self.work.report)
+        self.assertEqual(after, before)
 
     def test_child_does_not_see_the_saved_handles(self):
         handles = [section["handles"] for section in reports(self.work.report)]
@@ -251,3 +266,17 @@ class ResolutionTest(unittest.TestCase):
     def test_batch_file_runs_through_the_interpreter(self):
         self.assertEqual(self.code(self.batch), 0)
         self.assertEqual([section["tail"] for section in reports(self.work.report)], [" REPORT batch fromlaunch"])
+
+
+class InterpreterFallbackTest(unittest.TestCase):
+    """A COMSPEC that names nothing: COMMAND.COM is searched along PATH like
+    any program, and batch files still run."""
+
+    def test_batch_file_through_command_com_found_along_path(self):
+        with tempfile.TemporaryDirectory(prefix="fallback-") as folder:
+            work = Work(folder)
+            work.write("RUN.BAT", b"@C:\\CHILD.EXE REPORT fallback %1\r\n")
+            work.launch("RUN.BAT one")
+            results = work.run(setup=["SET COMSPEC=C:\\NOPE.COM /E:512", "SET PATH=C:\\NODIR;Z:\\"])
+            self.assertEqual(result_code(results[0]), 0)
+            self.assertEqual([section["tail"] for section in reports(work.report)], [" REPORT fallback one"])
