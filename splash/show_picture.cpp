@@ -26,7 +26,7 @@ void WriteLine(const char* text) {
 // back first, with the colour count line again.
 [[noreturn]] void ReportNoVesaMode() {
     CloseGifFile();
-    if (vesa.setModeAnswer == 0x004F || GetVideoMode() != ColourTextMode80x25) {
+    if (vesa.setModeAnswer == VesaSuccess || GetVideoMode() != ColourTextMode80x25) {
         SetVideoMode(ColourTextMode80x25);
         ConsoleOpen();
         WriteColourCountLine();

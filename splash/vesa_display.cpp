@@ -10,7 +10,6 @@ VesaDisplay vesa;
 namespace {
 
 enum : uint16_t {
-    VesaSuccess = 0x004F,
     ModeInfoSize = 256,
     GranularityField = 0x04,
     WindowFunctionField = 0x0C,

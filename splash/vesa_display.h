@@ -3,7 +3,10 @@
 #pragma once
 #include <stdint.h>
 
-enum : uint16_t { VesaMode640x480x256 = 0x101 };
+enum : uint16_t {
+    VesaMode640x480x256 = 0x101,
+    VesaSuccess = 0x004F,  // AX after a VESA function that is supported and succeeded
+};
 
 struct VesaDisplay {
     uint16_t lineWidth;      // bytes from one screen row to the next
