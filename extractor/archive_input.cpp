@@ -3,6 +3,7 @@
 #include "extractor/io_report.h"
 #include "extractor/memory_blocks.h"
 #include "extractor/member_output.h"
+#include "extractor/run_outcome.h"
 #include "platform/process.h"
 
 ArchiveInput archiveInput;
@@ -16,7 +17,10 @@ void AllocateIOBuffers() {
 
 void OpenArchive(const char* path) {
     ioResult = OpenFile(path, AccessRead | ShareDenyNone, archiveInput.handle);
-    if (!ReportIOResult()) ExitProgram(0);
+    if (!ReportIOResult()) {
+        runOutcome.runFailed = true;
+        ExitProgram(0);
+    }
     archiveInput.inputEnded = false;
     FillInputBuffer();
 }
@@ -67,7 +71,10 @@ void SkipArchiveBytes(uint32_t count) {
         if (target < position) target = 0xFFFFFFFFu;
         ioResult = SeekFile(archiveInput.handle, SeekFromStart, static_cast<int32_t>(target), position);
     }
-    if (!ReportIOResult()) ExitProgram(0);
+    if (!ReportIOResult()) {
+        runOutcome.runFailed = true;
+        ExitProgram(0);
+    }
     FillInputBuffer();
 }
 

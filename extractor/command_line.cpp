@@ -1,5 +1,7 @@
 #include "extractor/command_line.h"
 
+#include "extractor/io_report.h"
+#include "extractor/run_outcome.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -8,68 +10,122 @@ ExtractorOptions extractorOptions;
 
 namespace {
 
-// Words are separated by blanks: any character of code 32 or below. There is
-// no quoting.
+// Where the words come from: the system's own arguments when it hands them
+// over one by one (the native tool: as the shell gave them), else the
+// command tail.
+struct WordSource {
+    const char* cursor;  // in the command tail
+    uint16_t count;      // NoArgumentWords: the tail is split
+    uint16_t next;
+};
+
+// Words of the tail are separated by blanks: any character of code 32 or
+// below. There is no quoting.
 bool IsBlank(char c) { return static_cast<uint8_t>(c) <= 32; }
 
-// Copies the next word of the tail into `word`; false when none is left.
-bool NextWord(const char*& cursor, CountedString& word) {
-    while (*cursor && IsBlank(*cursor)) ++cursor;
-    if (!*cursor) return false;
-    Clear(word);
-    while (*cursor && !IsBlank(*cursor)) AppendChar(word, *cursor++);
+// A word that does not fit a path is not cut short: the command line cannot
+// be used, and the program ends.
+[[noreturn]] void WordTooLong() {
+    runOutcome.commandLineUnusable = true;
+    FatalError("An argument is longer than a path can be.");
+}
+
+// Copies the next word into `word`; false when none is left.
+bool NextWord(WordSource& source, PathText& word) {
+    ClearPath(word);
+    if (source.count != NoArgumentWords) {
+        while (source.next < source.count) {
+            const char* argument = ArgumentWord(source.next++);
+            uint16_t length = 0;
+            while (argument[length] && length < PathCapacity) ++length;
+            if (length == 0) continue;  // an empty argument is no word
+            if (!AppendToPath(word, argument, length)) WordTooLong();
+            return true;
+        }
+        return false;
+    }
+    while (*source.cursor && IsBlank(*source.cursor)) ++source.cursor;
+    if (!*source.cursor) return false;
+    const char* start = source.cursor;
+    while (*source.cursor && !IsBlank(*source.cursor)) ++source.cursor;
+    if (!AppendToPath(word, start, static_cast<uint16_t>(source.cursor - start))) WordTooLong();
     return true;
 }
 
 // A directory argument is one whose first directory-listing entry is a
 // directory; wildcards are allowed, so "SU*" can name SUB.
-bool NamesDirectory(const CountedString& argument) {
+bool NamesDirectory(const PathText& argument) {
     FindResult found;
     if (FindFirst(argument.text, AttributeDirectory, found) != 0) return false;
     return (found.attributes & AttributeDirectory) != 0;
+}
+
+bool IsText(const PathText& path, const char* text) {
+    uint16_t i = 0;
+    while (i < path.length && text[i] && path.text[i] == text[i]) ++i;
+    return i == path.length && text[i] == 0;
 }
 
 // ".", "..", "\", "X:" and "X:\" name directories whether or not a search
 // reports an entry for them: a DOS root has no "." entry, so "GORAX A.PAK ."
 // at A:\ would otherwise take "." as a pattern and extract nothing. Judged
 // after the final backslash is gone ("\" is empty then, "X:\" is "X:").
-bool IsDirectoryWord(const CountedString& argument) {
+bool IsDirectoryWord(const PathText& argument) {
     if (argument.length == 0) return true;
-    if (EqualText(argument, ".") || EqualText(argument, "..")) return true;
-    char drive = UpperCaseChar(CharAt(argument, 1));
-    return argument.length == 2 && CharAt(argument, 2) == ':' && drive >= 'A' && drive <= 'Z';
+    if (IsText(argument, ".") || IsText(argument, "..")) return true;
+    char drive = UpperCaseChar(argument.text[0]);
+    return argument.length == 2 && argument.text[1] == ':' && drive >= 'A' && drive <= 'Z';
 }
 
-void TakeArgument(CountedString& argument) {
-    bool hadBackslash = LastChar(argument) == '\\';
-    if (hadBackslash) Truncate(argument, argument.length - 1);
-    if (IsDirectoryWord(argument)) {
-        // "X:" is the current directory of drive X, "X:\" its root.
+// The final separator comes off for the search: a backslash, or the "/"
+// that DOS takes as one too (and a Linux user gives: "/tmp/out/").
+void TakeArgument(PathText& argument) {
+    char last = LastPathChar(argument);
+    bool hadSeparator = last == '\\' || last == '/';
+    if (hadSeparator) CutPath(argument, argument.length - 1);
+    bool directory = IsDirectoryWord(argument);
+    // "X:" is the current directory of drive X, "X:\" its root.
+    bool bareDrive = directory && argument.length == 2 && argument.text[1] == ':' && !hadSeparator;
+    if (directory || NamesDirectory(argument)) {
         extractorOptions.targetDir = argument;
-        if (argument.length == 0 || hadBackslash || LastChar(argument) != ':') AppendChar(extractorOptions.targetDir, '\\');
-    } else if (NamesDirectory(argument)) {
-        extractorOptions.targetDir = argument;
-        if (LastChar(extractorOptions.targetDir) != '\\') AppendChar(extractorOptions.targetDir, '\\');
+        // Room for the backslash was there: one character came off, or the
+        // word is as short as a drive.
+        if (!bareDrive && LastPathChar(argument) != '\\') AppendToPath(extractorOptions.targetDir, "\\", 1);
     } else if (extractorOptions.patternCount < MaxPatterns) {
-        extractorOptions.patterns[extractorOptions.patternCount++] = argument;
+        // Patterns are matched against member names, which hold at most 255
+        // characters: a longer one keeps its first 255.
+        AssignBytes(extractorOptions.patterns[extractorOptions.patternCount++], argument.text,
+                    argument.length > MaxStringLength ? MaxStringLength : argument.length);
     }
+}
+
+bool ContainsDot(const PathText& path) {
+    for (uint16_t i = 0; i < path.length; ++i)
+        if (path.text[i] == '.') return true;
+    return false;
 }
 
 }  // namespace
 
 void ParseCommandLine(const char* commandTail) {
-    const char* cursor = commandTail;
-    CountedString word;
-    if (!NextWord(cursor, word)) ExitProgram(0);
+    WordSource source{commandTail, ArgumentWordCount(), 0};
+    PathText word;
+    if (!NextWord(source, word)) {
+        runOutcome.commandLineUnusable = true;
+        ExitProgram(0);
+    }
 
     extractorOptions.archiveName = word;
-    UpperCase(extractorOptions.archiveName);
-    if (FindChar(extractorOptions.archiveName, '.') == 0) AppendText(extractorOptions.archiveName, ".PAK");
+    for (uint16_t i = 0; i < word.length; ++i)
+        extractorOptions.archiveName.text[i] = UpperCaseChar(word.text[i]);
+    if (!ContainsDot(extractorOptions.archiveName) && !AppendToPath(extractorOptions.archiveName, ".PAK", 4))
+        WordTooLong();
 
     extractorOptions.patternCount = 0;
-    Clear(extractorOptions.targetDir);
-    while (NextWord(cursor, word)) TakeArgument(word);
+    ClearPath(extractorOptions.targetDir);
+    while (NextWord(source, word)) TakeArgument(word);
 
+    runOutcome.patternsGiven = extractorOptions.patternCount > 0;
     if (extractorOptions.patternCount == 0) {
         Assign(extractorOptions.patterns[0], "*.*");
         extractorOptions.patternCount = 1;

@@ -4,18 +4,22 @@
 #pragma once
 #include <stdint.h>
 #include "common/counted_string.h"
+#include "extractor/path_text.h"
 
 enum : uint16_t { MaxPatterns = 20 };
 
 struct ExtractorOptions {
-    CountedString archiveName;  // upper-cased, ".PAK" added when it has no dot
-    CountedString targetDir;    // empty or ending in a backslash
+    PathText archiveName;  // upper-cased, ".PAK" added when it has no dot
+    PathText targetDir;    // empty, "X:", or ending in a backslash
     CountedString patterns[MaxPatterns];
     uint16_t patternCount;      // 1..20 after parsing
 };
 
 extern ExtractorOptions extractorOptions;
 
-// Fills extractorOptions from the command tail; with no argument at all the
-// program ends at once, silently, with exit code 0.
+// Fills extractorOptions from the arguments as the system hands them over,
+// or else from the command tail, split into words at blanks (any character
+// of code 32 or below; there is no quoting). With no argument at all the
+// program ends at once, silently, with exit code 0. A word too long for a
+// path ends it too, with a message.
 void ParseCommandLine(const char* commandTail);

@@ -9,6 +9,8 @@
 #include "extractor/member_header.h"
 #include "extractor/member_output.h"
 #include "extractor/output_path_check.h"
+#include "extractor/path_text.h"
+#include "extractor/run_outcome.h"
 #include "extractor/unreduce.h"
 #include "extractor/unshrink.h"
 #include "extractor/wildcard.h"
@@ -33,6 +35,7 @@ void WriteSkippingLine() {
 
 // The member's data is passed over; nothing is written for it.
 void SkipMemberData() {
+    ++runOutcome.membersFailed;
     WriteSkippingLine();
     SkipArchiveBytes(memberHeader.compressedSize);
 }
@@ -45,9 +48,11 @@ void RefuseMember(const char* reason) {
     SkipMemberData();
 }
 
-void OutputPath(CountedString& path) {
+// The target directory followed by the member's name; false when that does
+// not fit a path (it is never cut short: two members could land on one name).
+bool OutputPath(PathText& path) {
     path = extractorOptions.targetDir;
-    Append(path, memberHeader.memberName);
+    return AppendToPath(path, memberHeader.memberName.text, memberHeader.memberName.length);
 }
 
 // Stops where the archive ends, whatever the header claims.
@@ -60,11 +65,13 @@ void CopyStoredMember() {
 }
 
 void WarnAboutCrc() {
+    ++runOutcome.membersFailed;
     CountedString line, hex;
+    PathText path;
+    OutputPath(path);
     WriteEmptyLine();
     WriteText("WARNING: File ");
-    OutputPath(line);
-    WriteString(line);
+    WriteText(path.text);
     WriteLine(" fails CRC check!");
     Assign(line, "   Stored CRC = ");
     FormatHex32(memberHeader.crc32, hex);
@@ -117,6 +124,7 @@ void ProcessArchive() {
 // name alone: the name, the method, the encryption flag, the memory for the
 // decoder's tables. The tables are released before the next member.
 void ExtractSelectedMember() {
+    ++runOutcome.membersSelected;
     MemberNameVerdict verdict = JudgeMemberName(memberHeader.memberName.text, memberHeader.memberName.length);
     if (verdict == MemberNameLeavesTarget) return RefuseMember(RefusedOutsideText);
     if (verdict == MemberNameIsDevice) return RefuseMember(RefusedDeviceText);
@@ -130,9 +138,9 @@ void ExtractSelectedMember() {
         return SkipMemberData();
     }
 
-    CountedString path;
-    OutputPath(path);
-    if (!OutputPathInTarget(path)) return RefuseMember(RefusedOutsideText);
+    PathText path;
+    if (!OutputPath(path)) return RefuseMember("Output path too long: ");
+    if (!OutputPathInTarget(path.text)) return RefuseMember(RefusedOutsideText);
 
     if (method == MethodShrunk && !AllocateUnshrinkTables()) {
         FreeUnshrinkTables();
@@ -145,7 +153,7 @@ void ExtractSelectedMember() {
         return SkipMemberData();
     }
 
-    if (CreateOutputFile(path)) {
+    if (CreateOutputFile(path.text)) {
         if (OutputIsDevice()) {
             // A driver's device under a name no list can know: nothing goes to it.
             RefuseMember(RefusedDeviceText);
@@ -154,8 +162,9 @@ void ExtractSelectedMember() {
             CloseOutputFile(memberHeader.modDate, memberHeader.modTime);
         }
     } else {
+        ++runOutcome.membersFailed;
         WriteText("Could not open output file ");
-        WriteString(path);
+        WriteText(path.text);
         WriteLine("!  Skipping to next file ...");
         SkipArchiveBytes(memberHeader.compressedSize);
     }

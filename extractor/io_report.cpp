@@ -1,5 +1,6 @@
 #include "extractor/io_report.h"
 
+#include "extractor/run_outcome.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -45,6 +46,7 @@ bool ReportIOResult() {
 }
 
 void FatalError(const char* message) {
+    runOutcome.runFailed = true;
     WriteLine(message);
     ExitProgram(0);
 }

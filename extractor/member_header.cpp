@@ -51,10 +51,8 @@ bool ReadMemberHeader() {
         return false;
     }
     if (Word(signature) != SignaturePK || Word(signature + 2) != LocalHeaderSignature) {
-        CountedString message;
-        Assign(message, "Missing or invalid local file header in ");
-        Append(message, extractorOptions.archiveName);
-        FatalError(message.text);
+        WriteText("Missing or invalid local file header in ");
+        FatalError(extractorOptions.archiveName.text);
     }
 
     uint8_t fields[HeaderFieldBytes];

@@ -2,12 +2,13 @@
 
 #include "extractor/archive_input.h"
 #include "extractor/io_report.h"
+#include "extractor/run_outcome.h"
 #include "platform/process.h"
 
 MemberOutput memberOutput;
 
-bool CreateOutputFile(const CountedString& path) {
-    ioResult = CreateFile(path.text, 0, memberOutput.handle);
+bool CreateOutputFile(const char* path) {
+    ioResult = CreateFile(path, 0, memberOutput.handle);
     bool created = ReportIOResult();
     if (created) memberOutput.outPos = 1;
     return created;
@@ -19,7 +20,10 @@ void FlushOutput() {
         uint16_t done = 0;
         ioResult = WriteFile(memberOutput.handle, memberOutput.buffer, count, done);
         if (ioResult == 0 && done != count) ioResult = IoResultDiskFull;
-        if (!ReportIOResult()) ExitProgram(0);
+        if (!ReportIOResult()) {
+            runOutcome.runFailed = true;
+            ExitProgram(0);
+        }
     }
     memberOutput.outPos = 1;
 }

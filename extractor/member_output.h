@@ -18,7 +18,7 @@ struct MemberOutput {
 
 extern MemberOutput memberOutput;
 
-bool CreateOutputFile(const CountedString& path);
+bool CreateOutputFile(const char* path);
 void FlushOutput();
 void CloseOutputFile(uint16_t modDate, uint16_t modTime);
 // True when the handle just created is a character device (CON, AUX, a

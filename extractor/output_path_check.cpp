@@ -22,12 +22,11 @@ uint16_t LengthWithoutFinalBackslash(const char* text) {
 
 }  // namespace
 
-bool OutputPathInTarget(const CountedString& outputPath) {
+bool OutputPathInTarget(const char* outputPath) {
     char target[TrueNameSize], output[TrueNameSize];
-    CountedString targetPath = extractorOptions.targetDir;
-    if (targetPath.length == 0) Assign(targetPath, ".");
-    if (GetTrueName(targetPath.text, target) != 0) return true;
-    if (GetTrueName(outputPath.text, output) != 0) return true;
+    const char* targetPath = extractorOptions.targetDir.length ? extractorOptions.targetDir.text : ".";
+    if (GetTrueName(targetPath, target) != 0) return true;
+    if (GetTrueName(outputPath, output) != 0) return true;
     uint16_t targetLength = LengthWithoutFinalBackslash(target);
     uint16_t outputLength = TextLength(output);
     if (outputLength <= targetLength) return false;

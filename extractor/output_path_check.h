@@ -3,8 +3,7 @@
 // directory. The name rule judges names as DOS stores them; this check
 // catches whatever a DOS version or a redirector reads differently.
 #pragma once
-#include "common/counted_string.h"
 
 // True when the path lies below the target directory, or when the system
 // cannot resolve it (then creating the file fails and says why).
-bool OutputPathInTarget(const CountedString& outputPath);
+bool OutputPathInTarget(const char* outputPath);

@@ -5,6 +5,7 @@
 #include "extractor/io_report.h"
 #include "extractor/memory_blocks.h"
 #include "extractor/member_output.h"
+#include "extractor/run_outcome.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -67,6 +68,7 @@ void Push(uint16_t& stackTop, uint16_t value) {
         WriteEmptyLine();
         WriteString(line);
         WriteEmptyLine();
+        runOutcome.runFailed = true;
         ExitProgram(0);
     }
     FarWriteWord(tables.decodeStack, stackTop * 2, value);

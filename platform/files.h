@@ -8,6 +8,14 @@
 
 typedef uint16_t FileHandle;
 
+// Room for a path with its zero byte: DOS paths fit in 255 characters; a
+// Linux path can be as long as the system's own limit.
+#ifdef TARGET_DOS
+enum : uint16_t { PathCapacity = 256 };
+#else
+enum : uint16_t { PathCapacity = 4096 };
+#endif
+
 // Access modes of DOS function 3Dh: the low bits give the access, bits 4-6
 // the sharing mode.
 enum : uint8_t {

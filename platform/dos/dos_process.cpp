@@ -18,6 +18,10 @@ uint8_t GetCommandTail(char* tail) {
     return length;
 }
 
+uint16_t ArgumentWordCount() { return NoArgumentWords; }
+const char* ArgumentWord(uint16_t) { return ""; }
+void SetExitCodeFilter(ExitCodeFilter) {}
+
 void ExitProgram(uint8_t exitCode) {
     Registers r;
     InitRegisters(r);

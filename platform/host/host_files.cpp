@@ -119,9 +119,12 @@ uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_
         ssize_t put = write(descriptor, buffer + done, allowed - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            if (errno == ENOSPC) break;  // a full disk writes fewer bytes, as on DOS
+            // A full disk, a full quota or the file-size limit: fewer bytes
+            // written, which the caller reports as a full disk, as on DOS.
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
             return 5;
         }
+        if (put == 0) break;  // nothing taken: trying again would never end
         done = static_cast<uint16_t>(done + put);
     }
     HostNoteWritten(done);

@@ -13,10 +13,7 @@ GORAX = os.environ.get("GORAX", "gorax")
 
 
 def run_gorax(arguments, cwd):
-    # A session of its own has no controlling terminal, so the messages that
-    # gorax writes to the terminal land on standard error, where they can be read.
-    result = subprocess.run([GORAX] + arguments, cwd=cwd, capture_output=True, timeout=300,
-                            start_new_session=True)
+    result = subprocess.run([GORAX] + arguments, cwd=cwd, capture_output=True, timeout=300)
     return result.returncode, result.stdout.decode("cp437"), result.stderr.decode("cp437")
 
 
@@ -35,7 +32,8 @@ class FixtureArchives(unittest.TestCase):
             with self.subTest(archive=archive), tempfile.TemporaryDirectory() as target:
                 source = os.path.join(fixture_members.ZIP_FIXTURES, archive)
                 code, out, screen = run_gorax([source, target], cwd=target)
-                self.assertEqual(code, 0)
+                # A member of a method gorax does not decode is skipped: exit code 1.
+                self.assertEqual(code, 0 if all(m.decoded for m in members) else 1)
                 self.assertEqual(out, "", "nothing goes to standard output")
                 expected_lines = []
                 for member in members:

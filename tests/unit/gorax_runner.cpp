@@ -6,6 +6,7 @@
 #include "extractor/io_report.h"
 #include "extractor/member_header.h"
 #include "extractor/member_output.h"
+#include "extractor/run_outcome.h"
 #include "platform/host/host_test_hooks.h"
 #include "platform/process.h"
 
@@ -16,6 +17,7 @@ GoraxRun RunGorax(const std::string& commandTail, const std::function<void()>& s
     bitReader = BitReader{};
     memberHeader = MemberHeader{};
     extractorOptions = ExtractorOptions{};
+    runOutcome = RunOutcome{};
     ioResult = 0;
 
     if (setup) setup();

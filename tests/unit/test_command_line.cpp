@@ -12,6 +12,8 @@
 
 namespace {
 
+std::string Text(const PathText& path) { return std::string(path.text, path.length); }
+
 // A directory with subdirectories SUB and OTHER and a file FILE.TXT.
 class CommandLine : public ::testing::Test {
 protected:

@@ -1,0 +1,54 @@
+// The native gorax: the DOS program's grammar, messages and results, with
+// the manners of a Linux command. Its arguments come as the shell gave them
+// (blanks kept, any length); its messages go to standard error; and its exit
+// code tells what happened:
+//   0  every selected member was extracted with a good CRC
+//   1  a member failed or was skipped, the run ended early, or patterns were
+//      given and no member matched them
+//   2  a command line it cannot use
+// The DOS program ends with the codes of its own design.
+#include <stdio.h>
+#include <string.h>
+
+#include "extractor/run_outcome.h"
+#include "platform/host/host_test_hooks.h"
+#include "platform/process.h"
+
+namespace {
+
+const char UsageText[] =
+    "usage: gorax ARCHIVE [DIRECTORY] [PATTERN...]\n"
+    "  Unpacks the stored, shrunk and reduced members of a .PAK (ZIP) archive into\n"
+    "  DIRECTORY (default: the current one). ARCHIVE gets .PAK when it has no dot;\n"
+    "  an argument naming a directory is the target, any other is a member\n"
+    "  pattern in the DOS manner (* and ?, default *.*, at most 20).\n"
+    "  Silent when all goes well; messages on standard error. Exit code 0 when\n"
+    "  every selected member came out with a good CRC, 1 when one did not or no\n"
+    "  member matched the patterns, 2 for a command line it cannot use.\n";
+
+uint8_t NativeExitCode(uint8_t exitCode) {
+    if (exitCode != 0) return exitCode;  // a failed read of the archive: its error number
+    if (runOutcome.commandLineUnusable) {
+        fputs(UsageText, stderr);
+        return 2;
+    }
+    if (runOutcome.runFailed || runOutcome.membersFailed != 0) return 1;
+    if (runOutcome.patternsGiven && runOutcome.membersSelected == 0) {
+        fputs("gorax: no member matches the patterns given\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(UsageText, stdout);
+        return 0;
+    }
+    HostSetArguments(argc, argv);
+    SetExitCodeFilter(NativeExitCode);
+    ProgramMain();
+    ExitProgram(0);
+}

@@ -1,0 +1,3 @@
+#include "extractor/run_outcome.h"
+
+RunOutcome runOutcome;

@@ -1,0 +1,124 @@
+"""The native gorax as a Linux command: arguments as the shell gives them,
+a target with a trailing "/", paths that do not fit, symbolic links in the
+target, exit codes, messages on standard error, a full disk."""
+import os
+import resource
+import signal
+import struct
+import subprocess
+import tempfile
+import unittest
+import zlib
+
+GORAX = os.environ.get("GORAX", "gorax")
+
+
+def stored_member(name: bytes, data: bytes, crc: int | None = None) -> bytes:
+    crc = zlib.crc32(data) if crc is None else crc
+    return struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 10, 0, 0, 0, 0x21, crc, len(data), len(data),
+                       len(name), 0) + name + data
+
+
+def archive(*members: bytes) -> bytes:
+    return b"".join(members) + b"PK\x01\x02"
+
+
+def run(arguments, cwd, limit_file_size=None):
+    def limits():
+        if limit_file_size is not None:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
+    result = subprocess.run([GORAX] + arguments, cwd=cwd, capture_output=True, timeout=60, preexec_fn=limits)
+    return result.returncode, result.stdout.decode("latin-1"), result.stderr.decode("latin-1")
+
+
+class NativeCommand(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory(prefix="gorax-native-")
+        self.dir = self.work.name
+        self.write("A.PAK", archive(stored_member(b"ONE.TXT", b"one"), stored_member(b"TWO.TXT", b"two")))
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as out:
+            out.write(data)
+        return path
+
+    def read(self, *parts):
+        with open(os.path.join(self.dir, *parts), "rb") as data:
+            return data.read()
+
+    def test_a_long_target_with_blanks_is_taken_whole(self):
+        target = os.path.join(self.dir, "with blank", *(["d" * 60] * 5), "end/")
+        os.makedirs(target)
+        self.assertGreater(len(target), 300)
+        code, out, err = run([os.path.join(self.dir, "A.PAK"), target], cwd=self.dir)
+        self.assertEqual((code, out, err), (0, "", ""))
+        with open(os.path.join(target, "ONE.TXT"), "rb") as one:
+            self.assertEqual(one.read(), b"one")
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "ONE.TXT")))
+
+    def test_an_output_path_that_does_not_fit_is_refused(self):
+        # About 3900 characters of directories, then a name of 250: past what
+        # a path can be. Nothing is cut short, the next member follows.
+        target = self.dir
+        while len(target) < 3900:
+            target = os.path.join(target, "p" * 200)
+        os.makedirs(target)
+        long_name = b"L" * 250
+        self.write("LONG.PAK", archive(stored_member(long_name, b"long"), stored_member(b"OK.TXT", b"ok")))
+        code, out, err = run([os.path.join(self.dir, "LONG.PAK"), target], cwd=self.dir)
+        self.assertEqual(code, 1)
+        self.assertEqual(err.splitlines(), ["Output path too long: " + "L" * 250, "Skipping " + "L" * 250 + " ..."])
+        with open(os.path.join(target, "OK.TXT"), "rb") as ok:
+            self.assertEqual(ok.read(), b"ok")
+
+    def test_a_symbolic_link_in_the_target_is_replaced_not_followed(self):
+        os.mkdir(os.path.join(self.dir, "out"))
+        outside = self.write("precious", b"keep me")
+        os.symlink(outside, os.path.join(self.dir, "out", "ONE.TXT"))
+        code, _, err = run(["A.PAK", "out"], cwd=self.dir)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(self.read("precious"), b"keep me")
+        self.assertFalse(os.path.islink(os.path.join(self.dir, "out", "ONE.TXT")))
+        self.assertEqual(self.read("out", "ONE.TXT"), b"one")
+
+    def test_exit_codes_and_where_the_words_go(self):
+        self.write("BAD.PAK", archive(stored_member(b"BAD.TXT", b"abc", crc=0)))
+        os.mkdir(os.path.join(self.dir, "out"))
+        cases = [
+            # arguments, exit code, standard error
+            (["A.PAK", "out"], 0, ""),
+            (["A.PAK", "out", "ONE.TXT"], 0, ""),
+            (["BAD.PAK", "out"], 1, "\nWARNING: File out\\BAD.TXT fails CRC check!\n"
+                                    "   Stored CRC = 00000000h   Calculated CRC = 352441C2h\n"),
+            (["A.PAK", "out", "NONE.*"], 1, "gorax: no member matches the patterns given\n"),
+            (["MISSING.PAK"], 1, "File Not Found\n"),
+        ]
+        for arguments, exit_code, err in cases:
+            with self.subTest(arguments):
+                code, out, got = run(arguments, cwd=self.dir)
+                self.assertEqual((code, out, got), (exit_code, "", err))
+
+    def test_usage(self):
+        code, out, err = run([], cwd=self.dir)
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("usage: gorax ARCHIVE", err)
+        code, out, err = run(["--help"], cwd=self.dir)
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("usage: gorax ARCHIVE", out)
+
+    def test_a_file_size_limit_reads_disk_full(self):
+        self.write("BIG.PAK", archive(stored_member(b"BIG.BIN", bytes(100000)), stored_member(b"NEXT", b"n")))
+        os.mkdir(os.path.join(self.dir, "out"))
+        code, out, err = run(["BIG.PAK", "out"], cwd=self.dir, limit_file_size=50000)
+        self.assertEqual((code, out, err), (1, "", "Disk Full\n"))
+        self.assertEqual(os.path.getsize(os.path.join(self.dir, "out", "BIG.BIN")), 50000)  # up to the limit
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "out", "NEXT")))
+
+
+if __name__ == "__main__":
+    unittest.main()
