@@ -9,6 +9,18 @@
 //    stack that the read-back brings back, so everything the continuation
 //    needs is in place before it, and nothing the program does after it
 //    survives the child (apart from the resident area itself).
+//
+// What the program finds again afterwards, as it was before the call:
+// - its disk transfer area (DOS moves it for the child and does not put it
+//   back);
+// - its handle table: size word and pointer at PSP:32h/34h (the child gets
+//   a 20-entry table in the PSP, pointer and size set to it), handles 5 and
+//   up, and standard handles 0 to 2, whose duplicates are closed;
+// - its own interrupt 23h and 24h handlers: during the launcher's and the
+//   stub's own DOS calls Ctrl-Break is ignored and a critical error fails
+//   the call (so neither can end the program half swapped), the child gets
+//   the start-up handlers, and the program's come back at the end;
+// - the prefix area PSP:5Ch to 57Fh (residentSave).
 #include "launcher/dos/swapping_executor.h"
 
 #include "launcher/dos/swap_control.h"
@@ -16,6 +28,7 @@
 #include "launcher/run_results.h"
 #include "platform/dos/dos_memory_chain.h"
 #include "platform/dos/dos_process_services.h"
+#include "platform/directory.h"
 #include "platform/dos/dos_system.h"
 #include "platform/files.h"
 
@@ -253,6 +266,7 @@ uint16_t SwapAndExec(uint16_t options, const CountedString& programPath, const C
                      const RedirectionSlots& slots) {
     (void)options;
     FarPointer psp = Psp();
+    FarPointer transferArea = GetDiskTransferArea();
     // Interrupts 23h and 24h as the child is to get them (the start-up
     // ones, put in place by the caller); meanwhile our own.
     FarPointer childBreak = GetInterruptVector(BreakVector);
@@ -300,5 +314,6 @@ uint16_t SwapAndExec(uint16_t options, const CountedString& programPath, const C
     FarCopyOut(psp, ResidentSaveStart, residentSave, ResidentSaveBytes);
     SetInterruptVector(BreakVector, childBreak);
     SetInterruptVector(CriticalErrorVector, childCritical);
+    SetDiskTransferArea(transferArea);
     return result;
 }
