@@ -15,6 +15,9 @@
 // For the tests, /K first takes two memory blocks of its own with a pattern
 // in them and checks afterwards that they, the program's code and its data
 // came back unchanged: "MEMORY INTACT" or "MEMORY CHANGED" before the result.
+// It also keeps a file of its own open (LAUNCHK.TMP in the current
+// directory, handle 5, which the child must not inherit) and reads it back
+// afterwards: "FILES INTACT" or "FILES LOST".
 #include "common/counted_string.h"
 #include "launcher/launcher.h"
 #include "platform/files.h"
@@ -110,6 +113,27 @@ bool ReadCommandFile(const char* name, char* tail, uint8_t& length) {
     return true;
 }
 
+const char CheckFileName[] = "LAUNCHK.TMP";
+FileHandle checkFile;
+
+bool OpenCheckFile() {
+    if (CreateFile(CheckFileName, 0, checkFile) != 0) return false;
+    uint16_t done = 0;
+    return WriteFile(checkFile, NearToFar(dataPattern), sizeof dataPattern, done) == 0 && done == sizeof dataPattern;
+}
+
+bool CheckFileIntact() {
+    uint8_t back[sizeof dataPattern];
+    uint32_t position = 0;
+    uint16_t done = 0;
+    bool intact = SeekFile(checkFile, SeekFromStart, 0, position) == 0 &&
+                  ReadFile(checkFile, NearToFar(back), sizeof back, done) == 0 && done == sizeof back;
+    for (uint16_t i = 0; intact && i < sizeof back; ++i) intact = back[i] == dataPattern[i];
+    intact = CloseFile(checkFile) == 0 && intact;
+    DeleteFile(CheckFileName);
+    return intact;
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -161,7 +185,7 @@ void ProgramMain() {
 
     uint32_t before = 0;
     if (check) {
-        if (!PrepareHeap()) {
+        if (!PrepareHeap() || !OpenCheckFile()) {
             WriteStandardOutput("LAUNCH: no memory for the check\r\n");
             ExitProgram(1);
         }
@@ -169,7 +193,10 @@ void ProgramMain() {
     }
     uint16_t result = 0;
     for (uint16_t run = 0; run < repeat && result == 0; ++run) result = RunProgram(program, arguments, options, needed);
-    if (check) WriteStandardOutput(MemoryChecksum() == before ? "MEMORY INTACT\r\n" : "MEMORY CHANGED\r\n");
+    if (check) {
+        WriteStandardOutput(MemoryChecksum() == before ? "MEMORY INTACT\r\n" : "MEMORY CHANGED\r\n");
+        WriteStandardOutput(CheckFileIntact() ? "FILES INTACT\r\n" : "FILES LOST\r\n");
+    }
 
     CountedString line;
     Assign(line, "RESULT ");

@@ -13,6 +13,8 @@ from launcher_runs import Work, fat_image, fat_listing, reports, result_code, st
 NO_EMS = {"dos": {"ems": "false"}}
 NO_EMS_XMS = {"dos": {"ems": "false", "xms": "false"}}
 SWAP = "C:\\SWAP\\"
+# LAUNCH /K: its memory and its own open file came back.
+CHECKED = ["MEMORY INTACT", "FILES INTACT", "RESULT 0000"]
 
 
 class MediumTest:
@@ -67,7 +69,7 @@ class MediumTest:
         }
         self.assertEqual([medium for medium, yes in used.items() if yes], [self.medium])
         self.assertEqual(after, before)
-        self.assertEqual(stdout_lines(self.result(self.during)), ["MEMORY INTACT", "RESULT 0000"])
+        self.assertEqual(stdout_lines(self.result(self.during)), CHECKED)
 
     def test_result_codes(self):
         self.assertEqual(result_code(self.result(self.exit3)), 0x0003)
@@ -83,14 +85,15 @@ class MediumTest:
         environment = ours[0] if ours[1] == 88 else ours[1]
         self.assertEqual(direct["largest"] - launched["largest"], 88 + 1 + environment + 1)
         # The child inherits handles 0 to 4 (5 is its own report file; the
-        # direct run also sees DOSRUN's result file) and the vectors the
-        # shell gives it.
+        # direct run also sees DOSRUN's result file; LAUNCH /K holds a file
+        # open as 5, which the child must not see) and the vectors the shell
+        # gives it.
         self.assertEqual(launched["handles"], ["0", "1", "2", "3", "4", "5"])
         self.assertEqual(launched["vectors"], direct["vectors"])
         self.assertEqual(launched["tail"], " REPORT")
 
     def test_fragmented_memory_is_merged_back(self):
-        self.assertEqual(stdout_lines(self.result(self.fragments)), ["MEMORY INTACT", "RESULT 0000"])
+        self.assertEqual(stdout_lines(self.result(self.fragments)), CHECKED)
 
     def test_hundred_runs_leave_nothing_behind(self):
         self.assertEqual(result_code(self.result(self.hundred)), 0)
@@ -244,6 +247,8 @@ class ResolutionTest(unittest.TestCase):
         cls.with_directory = work.launch(".\\CHILD EXIT 4")
         cls.missing = work.launch("NOWHERE")
         cls.wildcard = work.launch("CH*.EXE")
+        work.write("BIN/BAD.EXE", b"MZ" + bytes([0xFF] * 30))
+        cls.not_loadable = work.launch("BAD.EXE")
         cls.fits = work.launch("CHILD EXIT 0 " + "x" * 118)  # 126 characters
         cls.too_long = work.launch("CHILD EXIT 0 " + "x" * 119)
         work.run(setup=["SET PATH=Z:\\;C:\\NOPE;C:\\BIN", "SET COMSPEC=Z:\\COMMAND.COM /E:512"])
@@ -260,6 +265,8 @@ class ResolutionTest(unittest.TestCase):
         self.assertEqual(self.code(self.with_directory), 0x0200)  # never searched along PATH
         self.assertEqual(self.code(self.missing), 0x0200)
         self.assertEqual(self.code(self.wildcard), 0x0203)
+        self.assertEqual(self.code(self.not_loadable) >> 8, 0x03)  # DOS refused it: 03nn, nn its error
+        self.assertNotEqual(self.code(self.not_loadable) & 0xFF, 0)
         self.assertEqual(self.code(self.fits), 0)
         self.assertEqual(self.code(self.too_long), 0x0701)
 
