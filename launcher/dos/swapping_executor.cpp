@@ -311,9 +311,11 @@ uint16_t SwapAndExec(uint16_t options, const CountedString& programPath, const C
             result = (execFlags & 1) ? static_cast<uint16_t>(LoadFailed + (execResult & 0xFF)) : GetChildReturnCode();
         }
     }
-    FarCopyOut(psp, ResidentSaveStart, residentSave, ResidentSaveBytes);
+    // The vectors first: until the prefix area is put back they point at
+    // the stub's handlers in it.
     SetInterruptVector(BreakVector, childBreak);
     SetInterruptVector(CriticalErrorVector, childCritical);
+    FarCopyOut(psp, ResidentSaveStart, residentSave, ResidentSaveBytes);
     SetDiskTransferArea(transferArea);
     return result;
 }
