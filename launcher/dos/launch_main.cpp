@@ -17,14 +17,25 @@
 // came back unchanged: "MEMORY INTACT" or "MEMORY CHANGED" before the result.
 // It also keeps a file of its own open (LAUNCHK.TMP in the current
 // directory, handle 5, which the child must not inherit) and reads it back
-// afterwards: "FILES INTACT" or "FILES LOST".
+// afterwards, and points the disk transfer area at a buffer of its own:
+// "FILES INTACT" or "FILES LOST". And it takes interrupts 00h, 23h and 24h
+// over, as a run-time support might, which the child must not see and which
+// must be LAUNCH's again afterwards: "VECTORS INTACT" or "VECTORS CHANGED".
 #include "common/counted_string.h"
 #include "launcher/launcher.h"
+#include "platform/directory.h"
+#include "platform/dos/dos_system.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 
 namespace {
+
+// The handler LAUNCH /K puts on the vectors it takes over.
+extern "C" void LaunchInterruptReturn();
+asm(".text\n"
+    "LaunchInterruptReturn:\n"
+    "    iret\n");
 
 const char Usage[] = "LAUNCH [/O:hhhh] [/N:hhhh] [/R:hhhh] [/K] PROGRAM [ARGUMENT TEXT] | @FILE\r\n";
 
@@ -114,9 +125,11 @@ bool ReadCommandFile(const char* name, char* tail, uint8_t& length) {
 }
 
 const char CheckFileName[] = "LAUNCHK.TMP";
+uint8_t transferArea[128];
 FileHandle checkFile;
 
 bool OpenCheckFile() {
+    SetDiskTransferArea(NearToFar(transferArea));
     if (CreateFile(CheckFileName, 0, checkFile) != 0) return false;
     uint16_t done = 0;
     return WriteFile(checkFile, NearToFar(dataPattern), sizeof dataPattern, done) == 0 && done == sizeof dataPattern;
@@ -131,7 +144,34 @@ bool CheckFileIntact() {
     for (uint16_t i = 0; intact && i < sizeof back; ++i) intact = back[i] == dataPattern[i];
     intact = CloseFile(checkFile) == 0 && intact;
     DeleteFile(CheckFileName);
-    return intact;
+    FarPointer area = GetDiskTransferArea();
+    FarPointer ours = NearToFar(transferArea);
+    return intact && area.segment == ours.segment && area.offset == ours.offset;
+}
+
+const uint8_t TakenVectors[3] = {0x00, 0x23, 0x24};
+FarPointer originalVectors[3];
+
+FarPointer OwnHandler() {
+    return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&LaunchInterruptReturn)));
+}
+
+void TakeVectors() {
+    for (uint16_t i = 0; i < 3; ++i) {
+        originalVectors[i] = GetInterruptVector(TakenVectors[i]);
+        SetInterruptVector(TakenVectors[i], OwnHandler());
+    }
+}
+
+// Checks that they are ours, and gives them back.
+bool GiveVectorsBack() {
+    bool ours = true;
+    for (uint16_t i = 0; i < 3; ++i) {
+        FarPointer v = GetInterruptVector(TakenVectors[i]);
+        ours = ours && v.segment == OwnHandler().segment && v.offset == OwnHandler().offset;
+        SetInterruptVector(TakenVectors[i], originalVectors[i]);
+    }
+    return ours;
 }
 
 }  // namespace
@@ -190,12 +230,14 @@ void ProgramMain() {
             ExitProgram(1);
         }
         before = MemoryChecksum();
+        TakeVectors();
     }
     uint16_t result = 0;
     for (uint16_t run = 0; run < repeat && result == 0; ++run) result = RunProgram(program, arguments, options, needed);
     if (check) {
         WriteStandardOutput(MemoryChecksum() == before ? "MEMORY INTACT\r\n" : "MEMORY CHANGED\r\n");
         WriteStandardOutput(CheckFileIntact() ? "FILES INTACT\r\n" : "FILES LOST\r\n");
+        WriteStandardOutput(GiveVectorsBack() ? "VECTORS INTACT\r\n" : "VECTORS CHANGED\r\n");
     }
 
     CountedString line;

@@ -13,8 +13,9 @@ from launcher_runs import Work, fat_image, fat_listing, reports, result_code, st
 NO_EMS = {"dos": {"ems": "false"}}
 NO_EMS_XMS = {"dos": {"ems": "false", "xms": "false"}}
 SWAP = "C:\\SWAP\\"
-# LAUNCH /K: its memory and its own open file came back.
-CHECKED = ["MEMORY INTACT", "FILES INTACT", "RESULT 0000"]
+# LAUNCH /K: its memory, its open file and transfer area, and the vectors it
+# took over came back.
+CHECKED = ["MEMORY INTACT", "FILES INTACT", "VECTORS INTACT", "RESULT 0000"]
 
 
 class MediumTest:
@@ -87,7 +88,7 @@ class MediumTest:
         # The child inherits handles 0 to 4 (5 is its own report file; the
         # direct run also sees DOSRUN's result file; LAUNCH /K holds a file
         # open as 5, which the child must not see) and the vectors the shell
-        # gives it.
+        # gives it, not the ones LAUNCH /K took over.
         self.assertEqual(launched["handles"], ["0", "1", "2", "3", "4", "5"])
         self.assertEqual(launched["vectors"], direct["vectors"])
         self.assertEqual(launched["tail"], " REPORT")
