@@ -112,6 +112,25 @@ TEST_F(RunProgramTest, WithoutAnInterpreterOnlyPlainProgramsRun) {
     EXPECT_EQ(calls_.size(), 1u);
 }
 
+TEST_F(RunProgramTest, RedirectionSlotsAreReleasedWhateverTheResult) {
+    // Three slots are all there is: one left taken by any return would make
+    // the last run fail with 0x0600.
+    for (int run = 0; run < 10; ++run) {
+        loadError_ = 2;
+        EXPECT_EQ(Run("GORAX.EXE", "<A >B >&C"), 0x0302);
+        loadError_ = 0;
+        EXPECT_EQ(Run("GORAX.EXE", "<A >B <C"), BadRedirection);
+        EXPECT_EQ(Run("GORAX.EXE", "<A >B " + std::string(130, 'x')), CommandLineTooLong);
+    }
+    calls_.clear();
+    EXPECT_EQ(Run("GORAX.EXE", "x <A >B >&C"), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].redirections.input, "A");
+    EXPECT_EQ(calls_[0].redirections.output, "B");
+    EXPECT_EQ(calls_[0].redirections.error, "C");
+    EXPECT_EQ(calls_[0].tail, "x   ");
+}
+
 TEST_F(RunProgramTest, NoRunnerMeansFileNotFound) {
     HostSetProgramRunner(nullptr);
     EXPECT_EQ(Run("GORAX.EXE", ""), 0x0302);
