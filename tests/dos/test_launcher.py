@@ -119,6 +119,11 @@ class EmsTest(MediumTest, unittest.TestCase):
     medium = "ems"
 
 
+class EmsWithoutXmsTest(MediumTest, unittest.TestCase):
+    medium = "ems"
+    config = {"dos": {"xms": "false"}}
+
+
 class XmsTest(MediumTest, unittest.TestCase):
     medium = "xms"
     config = NO_EMS
