@@ -343,6 +343,7 @@ def compile_keys(script: str) -> bytes:
 
 SCREEN_BYTES = 4000
 RECORD_HEADER = 32
+FRAME_BYTES = 640 * 480  # a record in VESA mode 101h carries the picture
 
 # The colours of the 16 attribute values as the VGA shows them by default
 # (6-bit DAC values); a record replaces colour 4 by what DAC register 4 held.
@@ -369,6 +370,10 @@ class ScreenRecord:
     final: bool  # the keys were used up: the program gets Escape now
     skipped: int  # waits not recorded so far because DOS was busy
     cells: bytes  # 4000 bytes: character, attribute, row by row
+    # In VESA mode 101h: the 640 x 480 picture (one colour index a pixel,
+    # row by row) and the DAC (768 bytes, 0 to 63); None in other modes.
+    frame: bytes | None = None
+    palette: bytes | None = None
 
     def char(self, column: int, row: int) -> str:
         return bytes([self.cells[(row * 80 + column) * 2]]).decode("cp437")
@@ -412,14 +417,20 @@ class ScreenRecord:
 def parse_record(data: bytes, number: int) -> ScreenRecord:
     import struct
 
-    if len(data) != RECORD_HEADER + SCREEN_BYTES or data[:3] != b"KF\x01":
+    sizes = (RECORD_HEADER + SCREEN_BYTES, RECORD_HEADER + SCREEN_BYTES + FRAME_BYTES + 768)
+    if len(data) not in sizes or data[:3] != b"KF\x01":
         raise DosboxError(f"screen record {number} is not a KEYFEED record ({len(data)} bytes)")
     (function, keys_given, mode, columns, page, column, row, start, end, border, red, green, blue, flags, skipped,
      recorded_number) = struct.unpack_from("<BHBBBBBBBBBBBBHH", data, 3)
     if recorded_number != number:
         raise DosboxError(f"screen record {number} says it is number {recorded_number}")
+    screen_end = RECORD_HEADER + SCREEN_BYTES
+    frame = palette = None
+    if len(data) > screen_end:
+        frame = data[screen_end : screen_end + FRAME_BYTES]
+        palette = data[screen_end + FRAME_BYTES :]
     return ScreenRecord(number, function, keys_given, mode, columns, page, (column, row), (start, end), border,
-                        (red, green, blue), bool(flags & 1), skipped, data[RECORD_HEADER:])
+                        (red, green, blue), bool(flags & 1), skipped, data[RECORD_HEADER:screen_end], frame, palette)
 
 
 @dataclasses.dataclass
@@ -467,6 +478,7 @@ class Scenario:
     keys: str
     share: bool = False
     directory: str = "\\"
+    capture_stdout: bool = False  # the program's standard output into result.stdout
 
 
 @dataclasses.dataclass
@@ -491,7 +503,7 @@ def run_scenarios(folder: str, scenarios: list[Scenario], timeout: float = DEFAU
             key_file.write(compile_keys(scenario.keys))
         option = "/S " if scenario.share else ""
         commands.append(Command(f"{drive}:\\KEYFEED.COM {option}{drive}:\\{scenario.name.upper()}.KEY {scenario.line}",
-                                directory=scenario.directory))
+                                directory=scenario.directory, capture_stdout=scenario.capture_stdout))
     results = run_dos(folder, commands, program("DOSRUN.EXE"), timeout=timeout, drive=drive, **run_dos_options)
     outcomes = []
     for scenario, result in zip(scenarios, results):
@@ -510,3 +522,23 @@ def print_records(records: list[ScreenRecord], file=None) -> None:
         print(f"-- wait {record.number} (function {record.function:02X}h, {state}, mode {record.mode:02X}h, "
               f"cursor {record.cursor}, border {record.border}, DAC 4 {record.dac4})", file=out)
         print(record.ansi(), file=out)
+
+
+def write_png(path: str, frame: bytes, palette: bytes, width: int = 640, height: int = 480) -> None:
+    """A recorded picture as an 8-bit palette PNG: the DAC's 6-bit colours
+    widened to 8 bits."""
+    import struct
+    import zlib
+
+    def chunk(kind: bytes, payload: bytes) -> bytes:
+        return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
+
+    colours = bytes(v * 255 // 63 for v in palette[:768])
+    rows = b"".join(b"\0" + frame[y * width : (y + 1) * width] for y in range(height))
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
+    png += chunk(b"PLTE", colours)
+    png += chunk(b"IDAT", zlib.compress(rows, 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as out:
+        out.write(png)

@@ -17,8 +17,11 @@
 //   READONLY=YES give the file the read-only attribute
 //
 // Bytes 0 to 112 of the record, which the installer does not read, tell
-// who wrote it, and the memory this program found free when it started:
-// offset 100 the largest free block in paragraphs, 102 this program's PSP.
+// who wrote it, and the memory this program found when it started, each a
+// word in paragraphs: offset 100 the largest free block, 102 this program's
+// PSP segment, 104 the size of its environment block, 106 the size of its
+// parent's environment block (the parent's PSP stays in place while a child
+// runs, even when the parent is swapped out).
 #include "install/config_record.h"
 #include "install/current_directory.h"
 #include "platform/console.h"
@@ -30,7 +33,22 @@
 
 namespace {
 
-enum : uint16_t { FreeParagraphsOffset = 100, ProgramSegmentOffset = 102, SettingsBytes = 2048 };
+enum : uint16_t {
+    FreeParagraphsOffset = 100,
+    ProgramSegmentOffset = 102,
+    EnvironmentOffset = 104,
+    ParentEnvironmentOffset = 106,
+    SettingsBytes = 2048,
+};
+
+enum : uint16_t { PspParentSegment = 0x16, PspEnvironmentSegment = 0x2C, McbParagraphs = 3 };
+
+// Paragraphs in the environment block of the program whose PSP is given,
+// from the memory control block just below the block.
+uint16_t EnvironmentParagraphs(uint16_t psp) {
+    uint16_t environment = FarReadWord(MakeFarPointer(psp, 0), PspEnvironmentSegment);
+    return FarReadWord(MakeFarPointer(static_cast<uint16_t>(environment - 1), 0), McbParagraphs);
+}
 
 struct Field {
     const char* key;
@@ -131,7 +149,11 @@ void ProgramMain() {
     AppendText(line, " configuration (stand-in)\r\n\x1A");
     FarCopyOut(record, 0, line.text, line.length);
     FarWriteWord(record, FreeParagraphsOffset, freeParagraphs);
-    FarWriteWord(record, ProgramSegmentOffset, GetProgramSegment());
+    uint16_t psp = GetProgramSegment();
+    FarWriteWord(record, ProgramSegmentOffset, psp);
+    FarWriteWord(record, EnvironmentOffset, EnvironmentParagraphs(psp));
+    FarWriteWord(record, ParentEnvironmentOffset,
+                 EnvironmentParagraphs(FarReadWord(MakeFarPointer(psp, 0), PspParentSegment)));
 
     ConsoleSetAttribute(0x1F);
     ConsoleClear();

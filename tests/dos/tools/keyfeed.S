@@ -375,6 +375,7 @@ WriteRecordFile:
     xorw    %dx, %dx
     int     $0x21
     popw    %ds
+    call    AppendFrame
     movb    $0x3E, %ah
     movw    handle, %bx
     int     $0x21
@@ -382,6 +383,87 @@ WriteRecordFile:
     ret
 2:  incw    skippedWaits
     movb    $0, hdrFlags
+    ret
+
+/* DS = ES = CS, the record file open. In VESA mode 101h the picture
+ * follows the text screen: its 640 x 480 bytes read through window A at
+ * A000h, bank after bank, then the 768 bytes of the DAC (red, green, blue
+ * of each register, 0 to 63). The window is put back where the program
+ * left it. */
+AppendFrame:
+    movw    $0x4F03, %ax            /* the current VESA mode */
+    int     $0x10
+    cmpw    $0x004F, %ax
+    jne     9f
+    andw    $0x3FFF, %bx            /* without the keep-memory and linear bits */
+    cmpw    $0x101, %bx
+    jne     9f
+    movw    $0x4F01, %ax            /* window A's granularity, in KiB */
+    movw    $0x101, %cx
+    movw    $modeInfo, %di
+    int     $0x10
+    cmpw    $0x004F, %ax
+    jne     9f
+    movw    modeInfo+4, %ax
+    testw   %ax, %ax
+    jz      9f
+    movw    %ax, granularity
+    movw    $0x4F05, %ax            /* where window A stands now */
+    movw    $0x0100, %bx
+    int     $0x10
+    movw    %dx, savedWindow
+    movw    $0, bankNumber
+1:  movw    bankNumber, %ax         /* 64 KiB banks, in granularity units */
+    movw    $64, %cx
+    mulw    %cx
+    divw    granularity
+    movw    %ax, %dx
+    movw    $0x4F05, %ax
+    xorw    %bx, %bx
+    int     $0x10
+    movw    $0x8000, %cx
+    xorw    %dx, %dx
+    call    WriteFromWindow
+    movw    $0x8000, %cx
+    cmpw    $4, bankNumber
+    jne     2f
+    movw    $0x3000, %cx            /* 307200 = 4 banks + 32768 + 12288 */
+2:  movw    $0x8000, %dx
+    call    WriteFromWindow
+    incw    bankNumber
+    cmpw    $5, bankNumber
+    jb      1b
+    movw    $0x4F05, %ax
+    xorw    %bx, %bx
+    movw    savedWindow, %dx
+    int     $0x10
+    movw    $0x1017, %ax            /* the whole DAC into ES:DX */
+    xorw    %bx, %bx
+    movw    $256, %cx
+    movw    $dacBuffer, %dx
+    int     $0x10
+    movw    %cs, %ax
+    movw    %ax, %ds
+    movw    %ax, %es
+    movb    $0x40, %ah
+    movw    handle, %bx
+    movw    $768, %cx
+    movw    $dacBuffer, %dx
+    int     $0x21
+9:  movw    %cs, %ax
+    movw    %ax, %ds
+    movw    %ax, %es
+    ret
+
+/* CX bytes from A000h:DX into the record file. */
+WriteFromWindow:
+    pushw   %ds
+    movw    $0xA000, %ax
+    movw    %ax, %ds
+    movb    $0x40, %ah
+    movw    %cs:handle, %bx
+    int     $0x21
+    popw    %ds
     ret
 
 /* AX (0 to 999) as three digits at digitsAt. */
@@ -402,6 +484,11 @@ PutDigits:
     ret
 
 ownDta:         .fill 128, 1, 0
+modeInfo:       .fill 256, 1, 0
+dacBuffer:      .fill 768, 1, 0
+granularity:    .word 0
+savedWindow:    .word 0
+bankNumber:     .word 0
 keys:           .fill MaxKeys, 2, 0
 ownStack:       .fill OwnStackBytes, 1, 0
 ownStackTop:
