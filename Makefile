@@ -9,7 +9,7 @@ FUZZ_WORKERS ?= 4
 FIXTURES   ?=
 CMAKE_OPTIONS = $(if $(FIXTURES),-DTAVERO_FIXTURES=$(abspath $(FIXTURES)))
 
-.PHONY: all build packages test fuzz-build fuzz-replay fuzz demo clean
+.PHONY: all build packages test fuzz-build fuzz-replay fuzz demo demo-gorax dosbox clean
 
 all: build
 
@@ -41,10 +41,23 @@ fuzz-replay: fuzz-build
 fuzz: fuzz-build
 	FUZZ_BUILD=$(FUZZ_BUILD) scripts/run-fuzz.sh fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
+# A whole installation in headless DOSBox, every screen printed as it goes.
 demo:
 	$(MAKE) packages
 	$(MAKE) build
+	python3 demo/install_demo.py $(BUILD)
+
+# GORAX.EXE alone on sample archives.
+demo-gorax:
+	$(MAKE) packages
+	$(MAKE) build
 	python3 demo/gorax_demo.py $(BUILD)
+
+# DOSBox in a window with the distribution disk mounted, for a person.
+dosbox:
+	$(MAKE) packages
+	$(MAKE) build
+	python3 demo/dosbox_desktop.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

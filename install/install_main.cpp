@@ -9,6 +9,11 @@
 #include "platform/dos/stack_use.h"
 #endif
 
+// A full installation takes almost 8 KiB of stack, most of it in the
+// launcher's frames below the sequence's own texts: twice that leaves room.
+// The linker script takes the size from this symbol.
+asm(".globl ProgramStackBytes\n\t.set ProgramStackBytes, 16384");
+
 void ProgramMain() {
 #if defined(REPORT_STACK_USE)
     MarkUnusedStack();

@@ -40,7 +40,9 @@ OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(Start)
 
-StackBytes = 8192;            /* the one place to change the stack size */
+/* The stack size: 8 KiB, unless one of the program's objects defines the
+   absolute symbol ProgramStackBytes, as the installer does. */
+StackBytes = DEFINED(ProgramStackBytes) ? ProgramStackBytes : 8192;
 HeaderBytes = 32;
 PspParagraphs = 16;
 ResidentAreaCodeBytes = 88 * 16 - PspParagraphs * 16;

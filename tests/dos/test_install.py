@@ -113,7 +113,8 @@ class FullInstallationTest(Session):
         for text in ("Extracting additional information files...", "Remember to put the line: SET TAVERO=C:\\TAVERO in",
                      "Run D1.BAT to start tAVeRO!", "support@tavero.example"):
             self.assertIn(text, last)
-        self.assertEqual(outcome.records[6].attribute(1, 23), 0x4F)  # "Press Any Key" white on red
+        prompt = next(row for row in range(25) if outcome.records[6].row_text(row).startswith(" Press Any Key"))
+        self.assertEqual(outcome.records[6].attribute(1, prompt), 0x4F)  # white on red
         # The end: a cleared text screen.
         self.assertEqual(outcome.result.screen[0], "")
 
@@ -204,10 +205,11 @@ class PromptsTest(Session):
         dosbox.Scenario("ESC3", "INSTALL.EXE -NOVESA", typed("C:\\E3") + " Space Esc Space Esc Esc Space", share=True,
                         directory="\\ESC3"),
         dosbox.Scenario("NOSHARE", "INSTALL.EXE -NOVESA", "Enter", directory="\\NOSHARE"),
-        dosbox.Scenario("LOWER", "INSTALL.EXE -novesa", typed("d:\\bbs\\") + " " + AFTER_DIRECTORY, share=True,
-                        directory="\\LOWER"),
         dosbox.Scenario("MISSING", "INSTALL.EXE -NOVESA", typed("C:\\MISS") + " Esc Space", share=True,
                         directory="\\MISSING"),
+        # Last: the installer leaves drive D current.
+        dosbox.Scenario("LOWER", "INSTALL.EXE -novesa", typed("d:\\bbs\\") + " " + AFTER_DIRECTORY, share=True,
+                        directory="\\LOWER"),
     ]
 
     @staticmethod
@@ -272,7 +274,8 @@ class PromptsTest(Session):
     def test_missing_package_file(self):
         outcome = self.outcomes["MISSING"]
         self.assertEqual(outcome.end.exit_code, 0)
-        text = screen_text(outcome.records[1:2])
+        prompt = next(record for record in outcome.records if shown(record.rows(), "Press Any Key"))
+        text = screen_text([prompt])
         self.assertEqual(text.count("Error copying:"), 1)
         self.assertIn("Error copying:NOTICE.TXT", text)
         self.assertIn("Copying XFERDRV.EXE to C:\\MISS\\XFERDRV.EXE", text)

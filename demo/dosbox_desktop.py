@@ -1,0 +1,45 @@
+"""`make dosbox`: DOSBox in a window, the distribution disk the build made
+mounted as drive C (a copy in BUILD_DIR/demo/desktop/, so the build's own
+stays as it is), the file-sharing stand-in loaded, and INSTALL ready to be
+typed at the prompt.
+
+    python3 demo/dosbox_desktop.py [BUILD_DIR]
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
+import dosbox  # noqa: E402
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build"))
+    work = os.path.join(build, "demo", "desktop")
+    if os.path.isdir(work):
+        shutil.rmtree(work)
+    disk = os.path.join(work, "C")
+    os.makedirs(disk)
+    shutil.copytree(os.path.join(build, "dist"), os.path.join(disk, "DIST"))
+    shutil.copyfile(os.path.join(build, "dos", "SHARE.COM"), os.path.join(disk, "SHARE.COM"))
+    conf = os.path.join(work, "dosbox.conf")
+    config = {"sdl": {"output": "surface"}, "speaker": {"pcspeaker": "true"}, "mixer": {"nosound": "false"}}
+    dosbox.write_config(conf, disk, "C", ["C:\\SHARE.COM", "cd \\DIST", "echo.",
+                                          "echo Type INSTALL (or INSTALL -NOVESA for text only) and press Enter."],
+                        config)
+    # The window stays open after the installer: no "exit" at the end.
+    with open(conf, encoding="cp437") as text:
+        lines = text.read().rstrip("\n").split("\n")
+    if lines and lines[-1] == "exit":
+        lines.pop()
+    with open(conf, "w", encoding="cp437") as text:
+        text.write("\n".join(lines) + "\n")
+    print(f"DOSBox with {disk} as drive C: the installer is in C:\\DIST.")
+    subprocess.run([dosbox.dosbox_path(), "-conf", conf], check=False)
+
+
+if __name__ == "__main__":
+    main()
