@@ -46,6 +46,27 @@ void FillInputBuffer() {
     archiveInput.inPos = 1;
 }
 
+uint16_t TakeCompressedRun(uint16_t most, uint16_t& offset) {
+    if (archiveInput.compressedLeft == 0 || archiveInput.inputEnded) {
+        archiveInput.compressedLeft = 0;
+        return 0;
+    }
+    if (archiveInput.inPos > archiveInput.inCount) {
+        FillInputBuffer();
+        if (archiveInput.inputEnded) {  // the member ends where the archive ends
+            archiveInput.compressedLeft = 0;
+            return 0;
+        }
+    }
+    uint16_t count = static_cast<uint16_t>(archiveInput.inCount + 1 - archiveInput.inPos);
+    if (count > most) count = most;
+    if (count > archiveInput.compressedLeft) count = static_cast<uint16_t>(archiveInput.compressedLeft);
+    offset = archiveInput.inPos - 1;
+    archiveInput.inPos = static_cast<uint16_t>(archiveInput.inPos + count);
+    archiveInput.compressedLeft -= count;
+    return count;
+}
+
 void ReadArchiveBytes(uint8_t* destination, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) destination[i] = static_cast<uint8_t>(ReadArchiveByte());
 }

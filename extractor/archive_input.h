@@ -36,6 +36,12 @@ inline uint16_t ReadArchiveByte() {  // 0xFFFF past the end of the archive
     return FarReadByte(archiveInput.buffer, archiveInput.inPos++ - 1);
 }
 
+// The next run of the member's compressed bytes that lies in the input
+// buffer, at most `most` of them: their offset in archiveInput.buffer, and
+// how many (0 once the member's bytes are spent or the archive has ended).
+// They count as handed out.
+uint16_t TakeCompressedRun(uint16_t most, uint16_t& offset);
+
 // 0xFFFF once the member's bytes are spent. A member ends where the archive
 // ends, whatever its header claims: the budget drops to 0 there, so a
 // header that claims gigabytes in a short archive writes only what is there.

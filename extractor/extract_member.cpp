@@ -55,13 +55,11 @@ bool OutputPath(PathText& path) {
     return AppendToPath(path, memberHeader.memberName.text, memberHeader.memberName.length);
 }
 
-// Stops where the archive ends, whatever the header claims.
+// Whole runs from the input buffer to the output buffer; stops where the
+// archive ends, whatever the header claims.
 void CopyStoredMember() {
-    while (archiveInput.compressedLeft > 0) {
-        uint16_t byte = ReadCompressedByte();
-        if (byte == 0xFFFF) break;
-        WriteOutputByte(static_cast<uint8_t>(byte));
-    }
+    uint16_t offset, count;
+    while ((count = TakeCompressedRun(OutputRoom(), offset)) > 0) WriteOutputRun(archiveInput.buffer, offset, count);
 }
 
 void WarnAboutCrc() {
@@ -188,6 +186,7 @@ void ExtractMember() {
     else
         Unreduce(static_cast<uint8_t>(method - 1));
 
+    TakeOutputCrc();
     memberOutput.runningCrc = ~memberOutput.runningCrc;
     if (HasDataDescriptor()) {
         // Streaming writers often leave the header's CRC 0 and give it here.

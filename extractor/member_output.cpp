@@ -1,6 +1,7 @@
 #include "extractor/member_output.h"
 
 #include "extractor/archive_input.h"
+#include "extractor/far_crc32.h"
 #include "extractor/io_report.h"
 #include "extractor/run_outcome.h"
 #include "platform/process.h"
@@ -10,11 +11,26 @@ MemberOutput memberOutput;
 bool CreateOutputFile(const char* path) {
     ioResult = CreateFile(path, 0, memberOutput.handle);
     bool created = ReportIOResult();
-    if (created) memberOutput.outPos = 1;
+    if (created) memberOutput.outPos = memberOutput.crcPos = 1;
     return created;
 }
 
+void TakeOutputCrc() {
+    uint16_t count = memberOutput.outPos - memberOutput.crcPos;
+    if (count == 0) return;
+    memberOutput.runningCrc = FarUpdateCrc32(memberOutput.buffer, memberOutput.crcPos - 1, count, memberOutput.runningCrc);
+    memberOutput.crcPos = memberOutput.outPos;
+}
+
+void WriteOutputRun(FarPointer source, uint16_t offset, uint16_t count) {
+    FarCopy(memberOutput.buffer, memberOutput.outPos - 1, source, offset, count);
+    memberOutput.outPos = static_cast<uint16_t>(memberOutput.outPos + count);
+    memberOutput.memberBytesOut += count;
+    if (memberOutput.outPos > IoBufferSize) FlushOutput();
+}
+
 void FlushOutput() {
+    TakeOutputCrc();
     if (memberOutput.outPos > 1) {
         uint16_t count = memberOutput.outPos - 1;
         uint16_t done = 0;
@@ -25,7 +41,7 @@ void FlushOutput() {
             ExitProgram(0);
         }
     }
-    memberOutput.outPos = 1;
+    memberOutput.outPos = memberOutput.crcPos = 1;
 }
 
 void CloseOutputFile(uint16_t modDate, uint16_t modTime) {

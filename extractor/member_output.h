@@ -11,14 +11,24 @@
 struct MemberOutput {
     FarPointer buffer;
     uint16_t outPos;          // 1-based index of the next free byte; 1 = empty
+    uint16_t crcPos;          // 1-based index of the first byte runningCrc has not taken yet
     uint32_t memberBytesOut;  // bytes written for the current member
-    uint32_t runningCrc;
+    uint32_t runningCrc;      // of the bytes before crcPos; see TakeOutputCrc
     FileHandle handle;
 };
 
 extern MemberOutput memberOutput;
 
 bool CreateOutputFile(const char* path);
+// Brings runningCrc up to date with every byte written so far. The register
+// takes the buffer's bytes in runs, when the buffer is flushed and here,
+// rather than one at a time: several bytes a step are much faster.
+void TakeOutputCrc();
+// Copies the next `count` bytes (at most what the buffer has room for, see
+// OutputRoom) from far memory into the output: stored members move whole
+// runs from the input buffer this way.
+void WriteOutputRun(FarPointer source, uint16_t offset, uint16_t count);
+inline uint16_t OutputRoom() { return static_cast<uint16_t>(IoBufferSize + 1 - memberOutput.outPos); }
 void FlushOutput();
 void CloseOutputFile(uint16_t modDate, uint16_t modTime);
 // True when the handle just created is a character device (CON, AUX, a
@@ -27,7 +37,6 @@ void CloseOutputFile(uint16_t modDate, uint16_t modTime);
 bool OutputIsDevice();
 
 inline void WriteOutputByte(uint8_t byte) {
-    memberOutput.runningCrc = UpdateCrc32(byte, memberOutput.runningCrc);
     FarWriteByte(memberOutput.buffer, memberOutput.outPos - 1, byte);
     ++memberOutput.outPos;
     ++memberOutput.memberBytesOut;

@@ -4,8 +4,14 @@
 #include <stdint.h>
 #include "platform/far_memory.h"
 
-// Size of the input and of the output buffer.
+// Size of the input and of the output buffer: 8192 bytes on DOS, as the
+// design gives; the native tool moves blocks four times as large, which
+// halves its system calls' share of the time (larger blocks pay no more).
+#ifdef TARGET_DOS
 enum : uint16_t { IoBufferSize = 8192 };
+#else
+enum : uint16_t { IoBufferSize = 32768 };
+#endif
 
 // Returns 0 and the block in `block`, or the system's error code with `block` null.
 uint16_t AllocateBlock(FarPointer& block, uint16_t size);

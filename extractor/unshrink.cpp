@@ -38,6 +38,11 @@ struct UnshrinkTables {
     // this member: free, childless, and each still in the free-list slot of
     // its own number.
     uint16_t highestTouched;
+    // Whether a partial clear now could change anything: a code was
+    // assigned since the last one, or the last one left codes childless
+    // that it did not free (the next clear frees them).
+    bool addedSinceClear;
+    uint16_t leftChildless;
 };
 
 UnshrinkTables tables;
@@ -80,6 +85,24 @@ uint16_t Pop(uint16_t& stackTop) {
     return FarReadWord(tables.decodeStack, stackTop * 2);
 }
 
+// The first byte, then the stack popped to empty, straight into the output
+// buffer while it has room for the whole string (one flush check, the
+// buffer position in a register), byte by byte through WriteOutputByte else.
+void WriteDecodedString(uint8_t firstByte, FarPointer decodeStack, uint16_t stackTop) {
+    if (stackTop < OutputRoom()) {
+        FarPointer buffer = memberOutput.buffer;
+        uint16_t at = memberOutput.outPos - 1;
+        FarWriteByte(buffer, at++, firstByte);
+        while (stackTop > 0) FarWriteByte(buffer, at++, static_cast<uint8_t>(FarReadWord(decodeStack, --stackTop * 2)));
+        memberOutput.memberBytesOut += static_cast<uint16_t>(at + 1 - memberOutput.outPos);
+        memberOutput.outPos = static_cast<uint16_t>(at + 1);
+        if (memberOutput.outPos > IoBufferSize) FlushOutput();
+        return;
+    }
+    WriteOutputByte(firstByte);
+    while (stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop(stackTop)));
+}
+
 bool IsFree(uint16_t code) { return code >= FirstFreeCode && PrefixOf(code) == NoCode; }
 
 // The new entry keeps its child count: a freed code can already be the
@@ -89,6 +112,7 @@ bool IsFree(uint16_t code) { return code >= FirstFreeCode && PrefixOf(code) == N
 void AddCode(uint16_t prefix, uint8_t suffix) {
     if (tables.nextFree > LastCode) return;  // full until the next partial clear
     uint16_t code = FreeCodeAt(tables.nextFree++);
+    tables.addedSinceClear = true;
     FarWriteWord(tables.codeTable, code * EntryBytes + PrefixAt, prefix);
     FarWriteByte(tables.codeTable, code * EntryBytes + SuffixAt, suffix);
     SetChildCount(prefix, ChildCountOf(prefix) + 1);
@@ -105,7 +129,15 @@ void AddCode(uint16_t prefix, uint8_t suffix) {
 // would put them (code k in slot k at the top of the free list), so the
 // scan stops at highestTouched: a stream that stays at 12-bit codes clears
 // half a table, not all of it.
+//
+// A clear right after a clear that left nothing childless behind would
+// free the same codes into the same order: it changes nothing and is not
+// done, so that a stream of nothing but clears costs a step per code
+// instead of a pass over the table each.
 void PartialClear() {
+    if (!tables.addedSinceClear && tables.leftChildless == 0) return;
+    tables.addedSinceClear = false;
+    tables.leftChildless = 0;
     uint16_t stackTop = 0;
     for (uint16_t code = FirstFreeCode; code <= tables.highestTouched; ++code)
         if (ChildCountOf(code) == 0) Push(stackTop, code);
@@ -113,7 +145,11 @@ void PartialClear() {
     while (stackTop > 0) {
         uint16_t code = Pop(stackTop);
         uint16_t prefix = PrefixOf(code);
-        if (prefix != NoCode) SetChildCount(prefix, ChildCountOf(prefix) - 1);
+        if (prefix != NoCode) {
+            uint16_t children = ChildCountOf(prefix) - 1;
+            SetChildCount(prefix, children);
+            if (children == 0 && prefix >= FirstFreeCode) ++tables.leftChildless;
+        }
         SetEntry(code, NoCode, 0, 0);
         --tables.nextFree;
         SetFreeCodeAt(tables.nextFree, code);
@@ -140,6 +176,8 @@ bool AllocateUnshrinkTables() {
     for (uint16_t slot = FirstFreeCode; slot <= LastCode; ++slot) SetFreeCodeAt(slot, slot);
     tables.nextFree = FirstFreeCode;
     tables.highestTouched = ControlCode;
+    tables.addedSinceClear = false;
+    tables.leftChildless = 0;
     return true;
 }
 
@@ -183,17 +221,21 @@ void Unshrink() {
             Push(stackTop, firstByte);
             code = previousCode;
         }
+        // The table and stack addresses in locals: every byte stored in far
+        // memory could otherwise, to the compiler, have changed them.
+        const FarPointer codeTable = tables.codeTable;
+        const FarPointer decodeStack = tables.decodeStack;
         while (code >= FirstFreeCode) {
-            uint16_t prefix = PrefixOf(code);
+            uint16_t prefix = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
             // A free code inside a chain has no string; following its
             // prefix would leave the table.
             if (prefix == NoCode) FatalError("Invalid code encountered!");
-            Push(stackTop, SuffixOf(code));
+            if (stackTop == TableCodes) Push(stackTop, 0);  // reports the overflow and ends the run
+            FarWriteWord(decodeStack, stackTop++ * 2, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
             code = prefix;
         }
         firstByte = SuffixOf(code);
-        WriteOutputByte(firstByte);
-        while (stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop(stackTop)));
+        WriteDecodedString(firstByte, decodeStack, stackTop);
         AddCode(previousCode, firstByte);
         previousCode = codeCopy;
     }

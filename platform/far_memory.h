@@ -25,3 +25,5 @@
 //   void     FarCopyIn(void* nearDest, FarPointer base, uint16_t offset, uint16_t count)
 //   void     FarCopyOut(FarPointer base, uint16_t offset, const void* nearSource, uint16_t count)
 //   void     FarCopyOutWords(...)       the same as words and a last odd byte (video rows)
+//   void     FarCopy(FarPointer dest, uint16_t destOffset, FarPointer source, uint16_t sourceOffset,
+//                    uint16_t count)    far to far, the areas not overlapping

@@ -33,3 +33,7 @@ inline void FarCopyOut(FarPointer base, uint16_t offset, const void* nearSource,
 inline void FarCopyOutWords(FarPointer base, uint16_t offset, const void* nearSource, uint16_t count) {
     memcpy(base + offset, nearSource, count);
 }
+inline void FarCopy(FarPointer destination, uint16_t destinationOffset, FarPointer source, uint16_t sourceOffset,
+                    uint16_t count) {
+    memcpy(destination + destinationOffset, source + sourceOffset, count);
+}

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include "extractor/memory_blocks.h"
+
 #include "platform/host/host_test_hooks.h"
 #include "tests/unit/extraction_fixture.h"
 
@@ -18,7 +20,7 @@ Bytes Pattern(size_t size) {
 }
 
 TEST_F(Extract, StoredMembersAreWrittenSilentlyWithTheirDateAndTime) {
-    const size_t sizes[] = {0, 1, 8191, 8192, 8193, 20000};
+    const size_t sizes[] = {0, 1, IoBufferSize - 1, IoBufferSize, IoBufferSize + 1, 3 * IoBufferSize + 7};
     ArchiveBuilder archive;
     for (size_t size : sizes) archive.Add(StoredMember("S" + std::to_string(size), Pattern(size)));
     archive.EndOfMembers();
@@ -218,7 +220,7 @@ TEST_F(Extract, MemoryThatCannotBeObtained) {
     // Room for the two I/O buffers only. The tables are asked for before the
     // file is created, so an existing file stays as it was.
     WriteWholeFile(dir / "OUT/SHRUNK", BytesOf("keep"));
-    GoraxRun run = Extraction::Extract(archive, "OUT", [] { HostSetMemoryLimit(2 * 8192); });
+    GoraxRun run = Extraction::Extract(archive, "OUT", [] { HostSetMemoryLimit(2 * IoBufferSize); });
     EXPECT_EQ(run.screen,
               "Not enough memory available to unshrink!\nSkipping SHRUNK ...\n"
               "Not enough memory available to unreduce!\nSkipping REDUCED ...\n");
@@ -226,7 +228,7 @@ TEST_F(Extract, MemoryThatCannotBeObtained) {
     EXPECT_FALSE(OutputExists("REDUCED"));
     EXPECT_EQ(Output("PLAIN"), BytesOf("plain"));
 
-    run = Extraction::Extract(archive, "OUT", [] { HostSetMemoryLimit(8192); });
+    run = Extraction::Extract(archive, "OUT", [] { HostSetMemoryLimit(IoBufferSize); });
     EXPECT_EQ(run.screen, "Not enough memory available to allocate I/O buffers!\n");
     EXPECT_EQ(run.exitCode, 0);
 }

@@ -2,6 +2,7 @@
 // platform on purpose (HostFailNext, HostShortWriteNext).
 #include <gtest/gtest.h>
 
+#include "extractor/memory_blocks.h"
 #include "platform/host/host_test_hooks.h"
 #include "tests/unit/extraction_fixture.h"
 
@@ -13,7 +14,7 @@ protected:
     // skip of it needs a seek; the second small.
     ArchiveBuilder TwoMembers() {
         ArchiveBuilder archive;
-        Bytes big(20000);
+        Bytes big(3 * IoBufferSize);
         for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i);
         archive.Add(StoredMember("BIG", big)).Add(StoredMember("SMALL", BytesOf("small"))).EndOfMembers();
         return archive;
@@ -68,7 +69,7 @@ TEST_F(IoFaults, FailedCloseIsReportedAndTheRunGoesOn) {
     ArchiveBuilder archive = TwoMembers();
     GoraxRun run = Extract(archive, "OUT", [] { HostFailNext(HostCallClose, 5); });
     EXPECT_EQ(run.screen, "Access Denied\n");
-    EXPECT_EQ(Output("BIG").size(), 20000u);
+    EXPECT_EQ(Output("BIG").size(), 3u * IoBufferSize);
     EXPECT_EQ(Output("SMALL"), BytesOf("small"));
 }
 

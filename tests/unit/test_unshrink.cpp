@@ -92,6 +92,31 @@ TEST_F(Unshrink, FullTableAndPartialClear) {
     EXPECT_EQ(Written(), expected);
 }
 
+// A clear right after a clear still frees what the first one left
+// childless (a clear frees only codes that had no child when it began):
+// 259 (ABB) is freed by the first, its prefix 257 (AB) by the second, so
+// 257 is the first code handed out after them. A third clear changes
+// nothing; a long run of clears peels the rest away, and after it the
+// stream goes on with literals.
+TEST_F(Unshrink, ClearsInARowFreeTheTableLayerByLayer) {
+    std::vector<Code> codes = {{'A', 9}, {'B', 9}, {257, 9}, {258, 9}};  // 257 AB, 258 BA, 259 AB+B
+    for (int clear = 0; clear < 3; ++clear) {
+        codes.push_back({256, 9});
+        codes.push_back({2, 9});
+    }
+    // C after the previous code 258, then D; 257 is now 258's string + C,
+    // and 258 (assigned second) is CD.
+    codes.insert(codes.end(), {{'C', 9}, {'D', 9}, {257, 9}});
+    for (int clear = 0; clear < 1000; ++clear) {
+        codes.push_back({256, 9});
+        codes.push_back({2, 9});
+    }
+    codes.push_back({'C', 9});
+    std::string expected = "ABABBACDCDCC";
+    EXPECT_EQ(Run(codes, expected), "");
+    EXPECT_EQ(Written(), expected);
+}
+
 TEST_F(Unshrink, ControlCodeWithoutOneOrTwoWaitsForAKeyAndGoesOn) {
     std::string screen = Run({{'A', 9}, {256, 9}, {0, 9}, {'B', 9}}, "AB");
     EXPECT_EQ(screen, "\nEncountered code 256 not followed by 1 or 2!\n\nPress a key to continue ...");
