@@ -13,6 +13,9 @@ every method both support, gorax stored / cp at most 1.5.
 
 Timings are wall-clock, with the inputs and archives in the page cache;
 every extraction writes into a directory that did not exist before.
+A last line times a shrunk member that is nothing but partial clears after a
+full table (a hostile stream): its speed shows whether a clear costs a pass
+over the table.
 """
 import argparse
 import os
@@ -22,7 +25,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import struct
 import time
+import zlib
 
 METHODS = ["store", "shrink", "reduce1", "reduce2", "reduce3", "reduce4"]
 UNZIP_READS = {"store", "shrink"}
@@ -59,6 +64,32 @@ def make_binary(size, seed):
         else:
             out += rng.randbytes(rng.randint(8, 256))
     return bytes(out[:size])
+
+
+def pack_codes(codes):
+    """9-bit codes, first bit in bit 0, as shrunk data holds them."""
+    out, acc, n = bytearray(), 0, 0
+    for code in codes:
+        acc |= code << n
+        n += 9
+        while n >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            n -= 8
+    if n:
+        out.append(acc & 0xFF)
+    return bytes(out)
+
+
+def clear_flood_archive(clears):
+    """A shrunk member: literals until the code table is full, then `clears`
+    partial clears (256, 2) and nothing else."""
+    codes = [ord("A") + i % 26 for i in range(7937)] + [256, 2] * clears
+    data = pack_codes(codes)
+    content = bytes(ord("A") + i % 26 for i in range(7937))
+    header = struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 10, 0, 1, 0, 0x21, zlib.crc32(content), len(data),
+                         len(content), 5, 0)
+    return header + b"F.TXT" + data + b"PK\x01\x02", len(data)
 
 
 def median_time(command, cwd, runs, fresh_dir):
@@ -115,8 +146,8 @@ def main():
     total_mb = sum(len(d) for d in originals.values()) / 1e6
     print("inputs: TEXT.TXT and BINARY.BIN, %.1f MB together; %d runs each, medians" % (total_mb, args.runs))
     print()
-    print("%-8s %10s %8s %10s | %9s %9s %7s" % ("method", "archive", "ratio", "pakmake", "gorax", "unzip",
-                                                "g/u"))
+    print("%-8s %10s %8s %10s | %9s %9s %7s %9s" % ("method", "archive", "ratio", "pakmake", "gorax", "unzip",
+                                                     "g/u", "gorax MB/s"))
     out = os.path.join(work, "out")
     rows = []
     for method in methods:
@@ -138,9 +169,9 @@ def main():
                 print("unzip did not extract %s correctly" % archive, file=sys.stderr)
                 return 2
         rows.append((method, g, u))
-        print("%-8s %10d %7.1f%% %7.2f s | %7.3f s %s %7s" % (
+        print("%-8s %10d %7.1f%% %7.2f s | %7.3f s %s %7s %9.0f" % (
             method, archive_size, 100.0 * archive_size / (total_mb * 1e6), pak_seconds, g,
-            "%7.3f s" % u if u else "      -  ", "%.2f" % (g / u) if u else "-"))
+            "%7.3f s" % u if u else "      -  ", "%.2f" % (g / u) if u else "-", total_mb / g))
     print()
     print("pakmake speed: see the pakmake column (%.1f MB of input per archive)" % total_mb)
     if "store" in methods:
@@ -152,6 +183,13 @@ def main():
         g = dict((m, t) for m, t, _ in rows)["store"]
         print("stored: gorax %.3f s, cp %.3f s, cat %.3f s; gorax / cp = %.2f, gorax / cat = %.2f"
               % (g, c, k, g / c, g / k))
+    # 2.25 bytes of input per clear: time per MB of hostile input.
+    flood, flood_bytes = clear_flood_archive(400000)
+    with open(os.path.join(work, "FLOOD.PAK"), "wb") as f:
+        f.write(flood)
+    t = median_time(lambda d: [gorax, "FLOOD.PAK", d], work, args.runs, out)
+    print("partial-clear flood: %d bytes of clears in %.3f s, %.1f MB/s of input"
+          % (flood_bytes, t, flood_bytes / 1e6 / t))
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 0
