@@ -63,7 +63,16 @@ def without_colour_table(data: bytes, entries: int) -> bytes:
 
 
 class PictureTest(unittest.TestCase):
-    """One DOSBox session, one SHOWGIF run per scenario."""
+    """One SHOWGIF run per scenario, each in a DOSBox session of its own.
+
+    Not one session for all runs: DOSBox 0.74 sets its display up for a new
+    mode only some 50 ms (emulated) after the mode set. A run that starts
+    sooner than that after the previous run's text mode draws its picture
+    while the emulator's renderer still has the 256-colour line drawer with
+    the text mode's 32 KiB address mask; each frame its wrap-around copy then
+    puts the first 640 bytes of video memory (our first row) again at offset
+    8000h. That stray copy is the emulator's, not ours: a session that starts
+    with SHOWGIF never shows it, and the frames stay compared in full."""
 
     @classmethod
     def setUpClass(cls):
@@ -90,7 +99,9 @@ class PictureTest(unittest.TestCase):
             "SHOWGIF.EXE /DUMP:L LOCAL.GIF",
             "SHOWGIF.EXE /DUMP:T SIXTEEN.GIF NOTABLE.GIF",
         ]
-        cls.results = dosbox.run_dos(folder, commands, dosbox.program("DOSRUN.EXE"), timeout=300)
+        cls.results = [
+            dosbox.run_dos(folder, [command], dosbox.program("DOSRUN.EXE"), timeout=120)[0] for command in commands
+        ]
 
     @classmethod
     def tearDownClass(cls):
