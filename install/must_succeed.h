@@ -6,7 +6,7 @@
 
 #include "common/counted_string.h"
 
-// Writes "■ I/O error N " + what + " " + name and ends with exit code N.
+// Writes byte 254 (a small square) and " I/O error N " + what + " " + name and ends with exit code N.
 [[noreturn]] void StopOnIOError(uint16_t error, const char* what, const CountedString& name);
 // The current drive and directory; stops when DOS cannot tell them.
 CountedString SaveCurrentDirectory();

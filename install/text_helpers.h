@@ -6,7 +6,7 @@
 
 #include "common/counted_string.h"
 
-enum : uint8_t { DotCharacter = 250 };  // "·" in code page 437: field filler, bullets
+enum : uint8_t { DotCharacter = 250 };  // the middle dot of code page 437: field filler, bullets
 
 // The text centred in `width` columns with spaces, the odd column going to
 // the right; a text longer than 79 characters keeps its first 79.

@@ -56,7 +56,7 @@ inline std::vector<uint8_t> SubBlocks(const std::vector<uint8_t>& bytes, size_t 
     return out;
 }
 
-struct GifSpec {
+struct GifLayout {
     uint16_t width = 1, height = 1;
     std::vector<Rgb> global;  // empty: no global table (sizes are powers of two)
     std::vector<Rgb> local;
@@ -72,30 +72,30 @@ inline uint8_t TableBits(size_t entries) {
     return bits;
 }
 
-inline std::vector<uint8_t> GifFile(const GifSpec& spec) {
+inline std::vector<uint8_t> GifFile(const GifLayout& layout) {
     std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
     auto word = [&out](uint16_t value) {
         out.push_back(static_cast<uint8_t>(value));
         out.push_back(static_cast<uint8_t>(value >> 8));
     };
-    word(spec.width);
-    word(spec.height);
-    out.push_back(spec.global.empty() ? 0 : static_cast<uint8_t>(0x80 | TableBits(spec.global.size())));
+    word(layout.width);
+    word(layout.height);
+    out.push_back(layout.global.empty() ? 0 : static_cast<uint8_t>(0x80 | TableBits(layout.global.size())));
     out.push_back(0);
     out.push_back(0);
-    for (const Rgb& entry : spec.global) out.insert(out.end(), entry.begin(), entry.end());
-    out.insert(out.end(), spec.beforeImage.begin(), spec.beforeImage.end());
+    for (const Rgb& entry : layout.global) out.insert(out.end(), entry.begin(), entry.end());
+    out.insert(out.end(), layout.beforeImage.begin(), layout.beforeImage.end());
     out.push_back(',');
     word(0);
     word(0);
-    word(spec.width);
-    word(spec.height);
-    uint8_t flags = spec.interlaced ? 0x40 : 0;
-    if (!spec.local.empty()) flags = static_cast<uint8_t>(flags | 0x80 | TableBits(spec.local.size()));
+    word(layout.width);
+    word(layout.height);
+    uint8_t flags = layout.interlaced ? 0x40 : 0;
+    if (!layout.local.empty()) flags = static_cast<uint8_t>(flags | 0x80 | TableBits(layout.local.size()));
     out.push_back(flags);
-    for (const Rgb& entry : spec.local) out.insert(out.end(), entry.begin(), entry.end());
-    out.push_back(spec.minCodeSize);
-    out.insert(out.end(), spec.data.begin(), spec.data.end());
+    for (const Rgb& entry : layout.local) out.insert(out.end(), entry.begin(), entry.end());
+    out.push_back(layout.minCodeSize);
+    out.insert(out.end(), layout.data.begin(), layout.data.end());
     out.push_back(';');
     return out;
 }

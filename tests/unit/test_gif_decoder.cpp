@@ -16,11 +16,11 @@ class GifDecoderTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetSplash(); }
 
-    std::string Write(const GifSpec& spec, const std::string& name = "p.gif") {
-        WriteWholeFile(dir / name, GifFile(spec));
+    std::string Write(const GifLayout& layout, const std::string& name = "p.gif") {
+        WriteWholeFile(dir / name, GifFile(layout));
         return dir / name;
     }
-    DecodedPicture Decode(const GifSpec& spec) { return DecodeOntoRecordingScreen(Write(spec)); }
+    DecodedPicture Decode(const GifLayout& layout) { return DecodeOntoRecordingScreen(Write(layout)); }
 
     // The rows in the order they were drawn (one block copy each).
     static std::vector<uint32_t> RowOrder(uint16_t lineWidth) {
@@ -46,15 +46,15 @@ std::vector<uint16_t> LiteralCodes(const std::vector<uint8_t>& pixels, uint8_t m
     return codes;
 }
 
-GifSpec Picture(uint16_t width, uint16_t height, const std::vector<uint16_t>& codes, uint8_t minCodeSize = 2,
+GifLayout Picture(uint16_t width, uint16_t height, const std::vector<uint16_t>& codes, uint8_t minCodeSize = 2,
                 size_t blockSize = 255) {
-    GifSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.global = GreyTable(size_t(1) << (minCodeSize < 8 ? minCodeSize : 8));
-    spec.minCodeSize = minCodeSize;
-    spec.data = SubBlocks(PackCodes(codes, minCodeSize), blockSize);
-    return spec;
+    GifLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.global = GreyTable(size_t(1) << (minCodeSize < 8 ? minCodeSize : 8));
+    layout.minCodeSize = minCodeSize;
+    layout.data = SubBlocks(PackCodes(codes, minCodeSize), blockSize);
+    return layout;
 }
 
 TEST_F(GifDecoderTest, ANameWithoutADotGetsGifAndOneWithADotStaysAsItIs) {
@@ -84,10 +84,10 @@ TEST_F(GifDecoderTest, ColourTablesAndTheCountLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         ResetSplash();
-        GifSpec spec = Picture(2, 1, {4, 1, 2, 5});
-        spec.global = GreyTable(c.global);
-        spec.local = GreyTable(c.local);
-        DecodedPicture picture = Decode(spec);
+        GifLayout layout = Picture(2, 1, {4, 1, 2, 5});
+        layout.global = GreyTable(c.global);
+        layout.local = GreyTable(c.local);
+        DecodedPicture picture = Decode(layout);
         EXPECT_EQ(HostConsoleTranscript(), "nb coul: " + std::to_string(c.count) + "\n");
         EXPECT_EQ(gif.colourCount, c.count);
         EXPECT_EQ(gif.useLocalColours, c.useLocal);
@@ -101,11 +101,11 @@ TEST_F(GifDecoderTest, ExtensionBlocksBeforeTheImageAreSkipped) {
     const std::vector<uint8_t> comment = {0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0};
     const std::vector<uint8_t> application = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
                                               '2', '.', '0', 3, 1, 0, 0, 0};
-    GifSpec spec = Picture(2, 1, {4, 3, 1, 5});
-    spec.beforeImage = graphicControl;
-    spec.beforeImage.insert(spec.beforeImage.end(), comment.begin(), comment.end());
-    spec.beforeImage.insert(spec.beforeImage.end(), application.begin(), application.end());
-    DecodedPicture picture = Decode(spec);
+    GifLayout layout = Picture(2, 1, {4, 3, 1, 5});
+    layout.beforeImage = graphicControl;
+    layout.beforeImage.insert(layout.beforeImage.end(), comment.begin(), comment.end());
+    layout.beforeImage.insert(layout.beforeImage.end(), application.begin(), application.end());
+    DecodedPicture picture = Decode(layout);
     EXPECT_EQ(picture.frame, (std::vector<uint8_t>{3, 1}));
     EXPECT_EQ(picture.error, 0);
 }
@@ -120,9 +120,9 @@ TEST_F(GifDecoderTest, InterlacedRowsComeInPassOrderAndEmptyPassesAreSkipped) {
         ResetSplash();
         std::vector<uint8_t> pixels;  // row y holds the value y
         for (uint32_t row : c.order) pixels.push_back(static_cast<uint8_t>(row));
-        GifSpec spec = Picture(1, c.height, LiteralCodes(pixels, 4), 4);
-        spec.interlaced = true;
-        DecodedPicture picture = Decode(spec);
+        GifLayout layout = Picture(1, c.height, LiteralCodes(pixels, 4), 4);
+        layout.interlaced = true;
+        DecodedPicture picture = Decode(layout);
         EXPECT_EQ(RowOrder(1), c.order);
         for (uint32_t y = 0; y < c.height; ++y) EXPECT_EQ(picture.frame[y], y);
     }
@@ -167,12 +167,12 @@ TEST_F(GifDecoderTest, CodeStreams) {
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetSplash();
-        GifSpec spec = Picture(c.width, c.height, {}, c.minCodeSize);
+        GifLayout layout = Picture(c.width, c.height, {}, c.minCodeSize);
         if (c.minCodeSize <= 11)
-            spec.data = SubBlocks(PackCodes(c.codes, c.minCodeSize), c.blockSize, c.terminator);
+            layout.data = SubBlocks(PackCodes(c.codes, c.minCodeSize), c.blockSize, c.terminator);
         else
-            spec.data = SubBlocks({0x00, 0x10}, 255, true);
-        std::vector<uint8_t> file = GifFile(spec);
+            layout.data = SubBlocks({0x00, 0x10}, 255, true);
+        std::vector<uint8_t> file = GifFile(layout);
         if (!c.terminator) file.pop_back();  // no trailer either: the file ends in the data
         WriteWholeFile(dir / "p.gif", file);
         DecodedPicture picture = DecodeOntoRecordingScreen(dir / "p.gif");
@@ -223,12 +223,12 @@ TEST_F(GifDecoderTest, AFileCutShortInItsHeaderShowsNothingAndEndsWithError5) {
 // A picture with no colour table of its own keeps the count and colours of
 // the one before, as the decoder's state lives for the whole run.
 TEST_F(GifDecoderTest, StateIsKeptFromPictureToPicture) {
-    GifSpec first = Picture(2, 1, {4, 1, 2, 5});
+    GifLayout first = Picture(2, 1, {4, 1, 2, 5});
     first.global = GreyTable(16);
     first.minCodeSize = 4;
     first.data = SubBlocks(PackCodes({16, 9, 15, 17}, 4));
     EXPECT_EQ(Decode(first).frame, (std::vector<uint8_t>{9, 15}));
-    GifSpec second = Picture(2, 1, {4, 3, 0, 5});
+    GifLayout second = Picture(2, 1, {4, 3, 0, 5});
     second.global.clear();
     EXPECT_EQ(Decode(second).frame, (std::vector<uint8_t>{3, 0}));
     EXPECT_EQ(HostConsoleTranscript(), "nb coul: 16\nnb coul: 16\n");

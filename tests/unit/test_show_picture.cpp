@@ -20,12 +20,12 @@ protected:
     void SetUp() override { ResetSplash(); }
 
     std::string Write(const std::vector<uint16_t>& codes) {
-        GifSpec spec;
-        spec.width = 2;
-        spec.height = 2;
-        spec.global = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {4, 8, 12}};
-        spec.data = SubBlocks(PackCodes(codes, 2));
-        WriteWholeFile(dir / "p.gif", GifFile(spec));
+        GifLayout layout;
+        layout.width = 2;
+        layout.height = 2;
+        layout.global = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {4, 8, 12}};
+        layout.data = SubBlocks(PackCodes(codes, 2));
+        WriteWholeFile(dir / "p.gif", GifFile(layout));
         return dir / "p.gif";
     }
 
