@@ -187,18 +187,46 @@ void FreeUnshrinkTables() {
     FreeBlock(tables.decodeStack);
 }
 
+// The codes of one member, read as ReadBits reads them (first bit in bit 0,
+// 0xFFFF once fewer bits than asked remain) but with the unread bits in a
+// local register: unshrink takes every byte of its data, so when each byte
+// is fetched does not matter here, and the bit reader's state stays out of
+// memory between codes.
+struct CodeReader {
+    uint32_t bits = 0;
+    uint8_t available = 0;
+    bool ended = false;
+
+    uint16_t Next(uint8_t width) {
+        while (available < width) {
+            uint16_t byte = ended ? 0xFFFF : ReadCompressedByte();
+            if (byte == 0xFFFF) {
+                ended = true;
+                return NoMoreBits;
+            }
+            bits |= static_cast<uint32_t>(byte) << available;
+            available = static_cast<uint8_t>(available + 8);
+        }
+        uint16_t value = static_cast<uint16_t>(bits & ((1u << width) - 1));
+        bits >>= width;
+        available = static_cast<uint8_t>(available - width);
+        return value;
+    }
+};
+
 void Unshrink() {
     uint8_t width = InitialWidth;
-    uint16_t code = ReadBits(width);
+    CodeReader reader;
+    uint16_t code = reader.Next(width);
     if (code == NoMoreBits) return;
     // The first code is taken as a literal.
     uint8_t firstByte = static_cast<uint8_t>(code);
     WriteOutputByte(firstByte);
     uint16_t previousCode = code;
 
-    while ((code = ReadBits(width)) != NoMoreBits) {
+    while ((code = reader.Next(width)) != NoMoreBits) {
         if (code == ControlCode) {
-            uint16_t control = ReadBits(width);
+            uint16_t control = reader.Next(width);
             if (control == 1) {
                 // The table holds 13-bit codes; a stream that asks for more
                 // is as broken as one with a code past the table.
