@@ -48,7 +48,6 @@ struct UnshrinkTables {
 UnshrinkTables tables;
 
 uint16_t PrefixOf(uint16_t code) { return FarReadWord(tables.codeTable, code * EntryBytes + PrefixAt); }
-uint8_t SuffixOf(uint16_t code) { return FarReadByte(tables.codeTable, code * EntryBytes + SuffixAt); }
 uint16_t ChildCountOf(uint16_t code) { return FarReadWord(tables.codeTable, code * EntryBytes + ChildCountAt); }
 void SetEntry(uint16_t code, uint16_t prefix, uint8_t suffix, uint16_t childCount) {
     FarWriteWord(tables.codeTable, code * EntryBytes + PrefixAt, prefix);
@@ -58,7 +57,6 @@ void SetEntry(uint16_t code, uint16_t prefix, uint8_t suffix, uint16_t childCoun
 void SetChildCount(uint16_t code, uint16_t childCount) {
     FarWriteWord(tables.codeTable, code * EntryBytes + ChildCountAt, childCount);
 }
-uint16_t FreeCodeAt(uint16_t slot) { return FarReadWord(tables.freeCodes, (slot - FirstFreeCode) * 2); }
 void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes, (slot - FirstFreeCode) * 2, code); }
 
 // The decode stack's top is kept by its user in a local (the number of
@@ -103,21 +101,27 @@ void WriteDecodedString(uint8_t firstByte, FarPointer decodeStack, uint16_t stac
     while (stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop(stackTop)));
 }
 
-bool IsFree(uint16_t code) { return code >= FirstFreeCode && PrefixOf(code) == NoCode; }
 
 // The new entry keeps its child count: a freed code can already be the
 // prefix of an entry (the previous code survives a partial clear that frees
 // it), and the count must go on saying so, or the next clear frees a code
 // the compressor still counts as in use.
-void AddCode(uint16_t prefix, uint8_t suffix) {
-    if (tables.nextFree > LastCode) return;  // full until the next partial clear
-    uint16_t code = FreeCodeAt(tables.nextFree++);
+// The tables' addresses come as arguments, so that they stay in registers
+// over the decoding loop.
+void AddCode(FarPointer codeTable, FarPointer freeCodes, uint16_t prefix, uint8_t suffix) {
+    uint16_t slot = tables.nextFree;
+    if (slot > LastCode) return;  // full until the next partial clear
+    uint16_t code = FarReadWord(freeCodes, (slot - FirstFreeCode) * 2);
+    tables.nextFree = slot + 1;
     tables.addedSinceClear = true;
-    FarWriteWord(tables.codeTable, code * EntryBytes + PrefixAt, prefix);
-    FarWriteByte(tables.codeTable, code * EntryBytes + SuffixAt, suffix);
-    SetChildCount(prefix, ChildCountOf(prefix) + 1);
-    if (code > tables.highestTouched) tables.highestTouched = code;
-    if (prefix > tables.highestTouched) tables.highestTouched = prefix;
+    FarWriteWord(codeTable, code * EntryBytes + PrefixAt, prefix);
+    FarWriteByte(codeTable, code * EntryBytes + SuffixAt, suffix);
+    uint16_t at = prefix * EntryBytes + ChildCountAt;
+    FarWriteWord(codeTable, at, FarReadWord(codeTable, at) + 1);
+    uint16_t highest = tables.highestTouched;
+    if (code > highest) highest = code;
+    if (prefix > highest) highest = prefix;
+    tables.highestTouched = highest;
 }
 
 // Frees every code that had no child when the clear began; a code that
@@ -217,6 +221,11 @@ struct CodeReader {
 void Unshrink() {
     uint8_t width = InitialWidth;
     CodeReader reader;
+    // The tables' addresses in locals: every byte stored in far memory
+    // could otherwise, to the compiler, have changed them.
+    const FarPointer codeTable = tables.codeTable;
+    const FarPointer freeCodes = tables.freeCodes;
+    const FarPointer decodeStack = tables.decodeStack;
     uint16_t code = reader.Next(width);
     if (code == NoMoreBits) return;
     // The first code is taken as a literal.
@@ -243,16 +252,12 @@ void Unshrink() {
         uint16_t codeCopy = code;
         if (code > LastCode) FatalError("Invalid code encountered!");
         uint16_t stackTop = 0;
-        if (IsFree(code)) {
+        if (code >= FirstFreeCode && FarReadWord(codeTable, code * EntryBytes + PrefixAt) == NoCode) {
             // The very code about to be assigned: the previous string
             // followed by its own first byte.
             Push(stackTop, firstByte);
             code = previousCode;
         }
-        // The table and stack addresses in locals: every byte stored in far
-        // memory could otherwise, to the compiler, have changed them.
-        const FarPointer codeTable = tables.codeTable;
-        const FarPointer decodeStack = tables.decodeStack;
         while (code >= FirstFreeCode) {
             uint16_t prefix = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
             // A free code inside a chain has no string; following its
@@ -262,9 +267,9 @@ void Unshrink() {
             FarWriteWord(decodeStack, stackTop++ * 2, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
             code = prefix;
         }
-        firstByte = SuffixOf(code);
+        firstByte = FarReadByte(codeTable, code * EntryBytes + SuffixAt);
         WriteDecodedString(firstByte, decodeStack, stackTop);
-        AddCode(previousCode, firstByte);
+        AddCode(codeTable, freeCodes, previousCode, firstByte);
         previousCode = codeCopy;
     }
 }
