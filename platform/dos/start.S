@@ -10,10 +10,11 @@ Start:
     // The compiled code is 386 code: on an 8086 or a 286 its first 32-bit
     // instruction would hang the machine. Before any of it runs, the flags
     // tell: an 8086 keeps bits 12-15 of FLAGS set, a 286 in real mode keeps
-    // them clear, a 386 lets them change.
+    // bits 12-14 clear, a 386 lets them change. Every other flag keeps its
+    // value throughout, and the flags are put back as DOS gave them.
     pushfw
-    pushfw
-    popw %ax
+    popw %cx                        // the flags as DOS gave them
+    movw %cx, %ax
     andw $0x0FFF, %ax
     pushw %ax
     popfw
@@ -22,13 +23,15 @@ Start:
     andw $0xF000, %ax
     cmpw $0xF000, %ax
     je NotA386                      // 8086 or 8088
-    orw $0xF000, %ax
+    movw %cx, %ax
+    orw $0x7000, %ax
     pushw %ax
     popfw
     pushfw
     popw %ax
-    popfw                           // the flags as DOS gave them
-    testw $0xF000, %ax
+    pushw %cx
+    popfw
+    testw $0x7000, %ax
     jz NotA386                      // 286
     jmp Is386
 
