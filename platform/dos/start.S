@@ -6,6 +6,7 @@
     .code16
     .section .text.start, "ax"
     .globl Start
+    .globl Is386                    // in the link map, for the CPU check's test
 Start:
     // The compiled code is 386 code: on an 8086 or a 286 its first 32-bit
     // instruction would hang the machine. Before any of it runs, the flags
