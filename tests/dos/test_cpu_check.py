@@ -20,21 +20,26 @@ import glob
 import os
 import re
 import struct
+import sys
 import unittest
 
-try:
-    import unicorn
-except ImportError:
-    # Debian's python3-unicorn lives in the system interpreter's path; a
-    # Python of another installation does not look there.
-    import sys
-    system_packages = "/usr/lib/python3/dist-packages"
-    if not os.path.isdir(os.path.join(system_packages, "unicorn")):
-        raise unittest.SkipTest("python3-unicorn is missing (scripts/install-packages.sh installs it): "
-                                "the processor check is not tested")
-    sys.path.append(system_packages)
-    import unicorn
-from unicorn import x86_const as x86
+
+def import_unicorn():
+    try:
+        import unicorn
+    except ImportError:
+        # Debian's python3-unicorn lives in the system interpreter's path; a
+        # Python of another installation does not look there.
+        system_packages = "/usr/lib/python3/dist-packages"
+        if not os.path.isdir(os.path.join(system_packages, "unicorn")):
+            return None, None
+        sys.path.append(system_packages)
+        import unicorn
+    from unicorn import x86_const
+    return unicorn, x86_const
+
+
+unicorn, x86 = import_unicorn()
 
 NEEDS_A386_TEXT = "This program needs an 80386 processor or later.\r\n"
 
@@ -186,6 +191,8 @@ class Run:
             emulator.emu_stop()
 
 
+@unittest.skipIf(unicorn is None, "python3-unicorn is missing (scripts/install-packages.sh installs it): "
+                 "the processor check is not tested")
 class ProcessorCheckTest(unittest.TestCase):
     def test_programs_are_there(self):
         names = [os.path.basename(path) for path in programs()]
