@@ -95,7 +95,7 @@ void TakeArgument(PathText& argument) {
         // Patterns are matched against member names, which hold at most 255
         // characters: a longer one keeps its first 255.
         AssignBytes(extractorOptions.patterns[extractorOptions.patternCount++], argument.text,
-                    argument.length > MaxStringLength ? MaxStringLength : argument.length);
+                    argument.length > MaxStringLength ? static_cast<uint16_t>(MaxStringLength) : argument.length);
     }
 }
 

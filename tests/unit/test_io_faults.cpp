@@ -37,7 +37,9 @@ TEST_F(IoFaults, FailedOpenAndCreateAreReported) {
         GoraxRun run = Extract(archive, "OUT", [&] { HostFailNext(c.call, c.error); });
         EXPECT_EQ(run.screen, c.screen) << c.error;
         EXPECT_EQ(run.exitCode, 0);
-        if (c.call == HostCallCreate) EXPECT_EQ(Output("SMALL"), BytesOf("small"));  // the next member follows
+        if (c.call == HostCallCreate) {
+            EXPECT_EQ(Output("SMALL"), BytesOf("small"));  // the next member follows
+        }
     }
 }
 
