@@ -29,10 +29,10 @@ const uint16_t CodeTableBytes = TableCodes * EntryBytes;                // 40960
 const uint16_t FreeCodesBytes = (LastCode - FirstFreeCode + 1) * 2;     // 15870
 const uint16_t DecodeStackBytes = TableCodes * 2;                       // 16384
 
-struct UnshrinkTables {
-    FarPointer codeTable;
-    FarPointer freeCodes;    // slot k (257..8191) at (k - 257) * 2
-    FarPointer decodeStack;
+// What AddCode changes for every code: the decoding loop keeps a copy in
+// locals (every byte stored in far memory could otherwise, to the compiler,
+// have changed it) and hands it back around each partial clear.
+struct Assignment {
     uint16_t nextFree;       // slot of the next code to hand out; 8192 = none left
     // Codes above this one have never been assigned or used as a prefix in
     // this member: free, childless, and each still in the free-list slot of
@@ -42,6 +42,13 @@ struct UnshrinkTables {
     // assigned since the last one, or the last one left codes childless
     // that it did not free (the next clear frees them).
     bool addedSinceClear;
+};
+
+struct UnshrinkTables {
+    FarPointer codeTable;
+    FarPointer freeCodes;    // slot k (257..8191) at (k - 257) * 2
+    FarPointer decodeStack;
+    Assignment assignment;
     uint16_t leftChildless;
 };
 
@@ -61,19 +68,23 @@ void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes
 
 // The decode stack's top is kept by its user in a local (the number of
 // entries in use), so that it stays in a register over the byte loops.
+// A push onto a full stack ends the run, with what is decoded so far
+// written out.
+[[noreturn]] void ReportStackOverflow(uint16_t stackTop) {
+    FlushOutput();
+    CountedString line;
+    Assign(line, "Stack Overflow (");
+    AppendDecimal(line, stackTop);
+    AppendText(line, ")!");
+    WriteEmptyLine();
+    WriteString(line);
+    WriteEmptyLine();
+    runOutcome.runFailed = true;
+    ExitProgram(0);
+}
+
 void Push(uint16_t& stackTop, uint16_t value) {
-    if (stackTop == TableCodes) {
-        FlushOutput();
-        CountedString line;
-        Assign(line, "Stack Overflow (");
-        AppendDecimal(line, stackTop);
-        AppendText(line, ")!");
-        WriteEmptyLine();
-        WriteString(line);
-        WriteEmptyLine();
-        runOutcome.runFailed = true;
-        ExitProgram(0);
-    }
+    if (stackTop == TableCodes) ReportStackOverflow(stackTop);
     FarWriteWord(tables.decodeStack, stackTop * 2, value);
     ++stackTop;
 }
@@ -83,45 +94,34 @@ uint16_t Pop(uint16_t& stackTop) {
     return FarReadWord(tables.decodeStack, stackTop * 2);
 }
 
-// The first byte, then the stack popped to empty, straight into the output
-// buffer while it has room for the whole string (one flush check, the
-// buffer position in a register), byte by byte through WriteOutputByte else.
-void WriteDecodedString(uint8_t firstByte, FarPointer decodeStack, uint16_t stackTop) {
-    if (stackTop < OutputRoom()) {
-        FarPointer buffer = memberOutput.buffer;
-        uint16_t at = memberOutput.outPos - 1;
-        FarWriteByte(buffer, at++, firstByte);
-        while (stackTop > 0) FarWriteByte(buffer, at++, static_cast<uint8_t>(FarReadWord(decodeStack, --stackTop * 2)));
-        memberOutput.memberBytesOut += static_cast<uint16_t>(at + 1 - memberOutput.outPos);
-        memberOutput.outPos = static_cast<uint16_t>(at + 1);
-        if (memberOutput.outPos > IoBufferSize) FlushOutput();
-        return;
-    }
+// The first byte, then the stack popped to empty, byte by byte through
+// WriteOutputByte: for the strings that do not fit in the output buffer's
+// room (see WriteStringInPlace).
+void WriteStackedString(uint8_t firstByte, uint16_t stackTop) {
     WriteOutputByte(firstByte);
     while (stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop(stackTop)));
 }
-
 
 // The new entry keeps its child count: a freed code can already be the
 // prefix of an entry (the previous code survives a partial clear that frees
 // it), and the count must go on saying so, or the next clear frees a code
 // the compressor still counts as in use.
-// The tables' addresses come as arguments, so that they stay in registers
-// over the decoding loop.
-void AddCode(FarPointer codeTable, FarPointer freeCodes, uint16_t prefix, uint8_t suffix) {
-    uint16_t slot = tables.nextFree;
+// The tables' addresses and the assignment state come from the decoding
+// loop's locals, so that they stay in registers there.
+void AddCode(FarPointer codeTable, FarPointer freeCodes, Assignment& assignment, uint16_t prefix, uint8_t suffix) {
+    uint16_t slot = assignment.nextFree;
     if (slot > LastCode) return;  // full until the next partial clear
     uint16_t code = FarReadWord(freeCodes, (slot - FirstFreeCode) * 2);
-    tables.nextFree = slot + 1;
-    tables.addedSinceClear = true;
+    assignment.nextFree = slot + 1;
+    assignment.addedSinceClear = true;
     FarWriteWord(codeTable, code * EntryBytes + PrefixAt, prefix);
     FarWriteByte(codeTable, code * EntryBytes + SuffixAt, suffix);
     uint16_t at = prefix * EntryBytes + ChildCountAt;
     FarWriteWord(codeTable, at, FarReadWord(codeTable, at) + 1);
-    uint16_t highest = tables.highestTouched;
+    uint16_t highest = assignment.highestTouched;
     if (code > highest) highest = code;
     if (prefix > highest) highest = prefix;
-    tables.highestTouched = highest;
+    assignment.highestTouched = highest;
 }
 
 // Frees every code that had no child when the clear began; a code that
@@ -138,26 +138,32 @@ void AddCode(FarPointer codeTable, FarPointer freeCodes, uint16_t prefix, uint8_
 // free the same codes into the same order: it changes nothing and is not
 // done, so that a stream of nothing but clears costs a step per code
 // instead of a pass over the table each.
+//
+// The counters are kept in locals over the two passes, for the same reason
+// as in the decoding loop.
 void PartialClear() {
-    if (!tables.addedSinceClear && tables.leftChildless == 0) return;
-    tables.addedSinceClear = false;
-    tables.leftChildless = 0;
+    if (!tables.assignment.addedSinceClear && tables.leftChildless == 0) return;
+    const uint16_t highestTouched = tables.assignment.highestTouched;
     uint16_t stackTop = 0;
-    for (uint16_t code = FirstFreeCode; code <= tables.highestTouched; ++code)
+    for (uint16_t code = FirstFreeCode; code <= highestTouched; ++code)
         if (ChildCountOf(code) == 0) Push(stackTop, code);
-    tables.nextFree = tables.highestTouched + 1;
+    uint16_t nextFree = highestTouched + 1;
+    uint16_t leftChildless = 0;
     while (stackTop > 0) {
         uint16_t code = Pop(stackTop);
         uint16_t prefix = PrefixOf(code);
         if (prefix != NoCode) {
             uint16_t children = ChildCountOf(prefix) - 1;
             SetChildCount(prefix, children);
-            if (children == 0 && prefix >= FirstFreeCode) ++tables.leftChildless;
+            if (children == 0 && prefix >= FirstFreeCode) ++leftChildless;
         }
         SetEntry(code, NoCode, 0, 0);
-        --tables.nextFree;
-        SetFreeCodeAt(tables.nextFree, code);
+        --nextFree;
+        SetFreeCodeAt(nextFree, code);
     }
+    tables.assignment.nextFree = nextFree;
+    tables.assignment.addedSinceClear = false;
+    tables.leftChildless = leftChildless;
 }
 
 void ReportBadControlCode() {
@@ -178,9 +184,9 @@ bool AllocateUnshrinkTables() {
     for (uint16_t code = 0; code < TableCodes; ++code)
         SetEntry(code, NoCode, code < ControlCode ? static_cast<uint8_t>(code) : 0, 0);
     for (uint16_t slot = FirstFreeCode; slot <= LastCode; ++slot) SetFreeCodeAt(slot, slot);
-    tables.nextFree = FirstFreeCode;
-    tables.highestTouched = ControlCode;
-    tables.addedSinceClear = false;
+    tables.assignment.nextFree = FirstFreeCode;
+    tables.assignment.highestTouched = ControlCode;
+    tables.assignment.addedSinceClear = false;
     tables.leftChildless = 0;
     return true;
 }
@@ -191,24 +197,35 @@ void FreeUnshrinkTables() {
     FreeBlock(tables.decodeStack);
 }
 
+namespace {
+
 // The codes of one member, read as ReadBits reads them (first bit in bit 0,
 // 0xFFFF once fewer bits than asked remain) but with the unread bits in a
-// local register: unshrink takes every byte of its data, so when each byte
-// is fetched does not matter here, and the bit reader's state stays out of
-// memory between codes.
+// local register and the bytes taken from the input buffer a run at a
+// time: unshrink takes every byte of its data, so when each byte is handed
+// out does not matter here, and neither the bit reader's state nor the
+// member's byte budget goes through memory for every byte.
 struct CodeReader {
+    FarPointer input;
     uint32_t bits = 0;
+    uint16_t runAt = 0;    // offset in the input buffer of the run's next byte
+    uint16_t runLeft = 0;  // bytes of the run not yet fetched
     uint8_t available = 0;
     bool ended = false;
 
+    CodeReader() : input(archiveInput.buffer) {}
+
     uint16_t Next(uint8_t width) {
         while (available < width) {
-            uint16_t byte = ended ? 0xFFFF : ReadCompressedByte();
-            if (byte == 0xFFFF) {
-                ended = true;
-                return NoMoreBits;
+            if (runLeft == 0) {
+                if (!ended) runLeft = TakeCompressedRun(0xFFFF, runAt);
+                if (runLeft == 0) {
+                    ended = true;
+                    return NoMoreBits;
+                }
             }
-            bits |= static_cast<uint32_t>(byte) << available;
+            bits |= static_cast<uint32_t>(FarReadByte(input, runAt++)) << available;
+            --runLeft;
             available = static_cast<uint8_t>(available + 8);
         }
         uint16_t value = static_cast<uint16_t>(bits & ((1u << width) - 1));
@@ -218,14 +235,36 @@ struct CodeReader {
     }
 };
 
+// The string of a code is its prefix chain read back to front; `start` is
+// where the chain begins, and for the code about to be assigned the string
+// also ends with the previous string's first byte. The first walk finds the
+// stack entries the string would take (every byte but its first) and meets
+// the chain's errors before anything of the string is written.
+uint16_t StackedLength(FarPointer codeTable, uint16_t start, bool endsWithFirstByte) {
+    uint16_t stackTop = endsWithFirstByte ? 1 : 0;
+    for (uint16_t code = start; code >= FirstFreeCode;) {
+        uint16_t prefix = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
+        // A free code inside a chain has no string; following its prefix
+        // would leave the table.
+        if (prefix == NoCode) FatalError("Invalid code encountered!");
+        if (stackTop == TableCodes) ReportStackOverflow(stackTop);
+        ++stackTop;
+        code = prefix;
+    }
+    return stackTop;
+}
+
+}  // namespace
+
 void Unshrink() {
     uint8_t width = InitialWidth;
     CodeReader reader;
-    // The tables' addresses in locals: every byte stored in far memory
-    // could otherwise, to the compiler, have changed them.
+    // The tables' addresses and the assignment state in locals: every byte
+    // stored in far memory could otherwise, to the compiler, have changed
+    // them.
     const FarPointer codeTable = tables.codeTable;
     const FarPointer freeCodes = tables.freeCodes;
-    const FarPointer decodeStack = tables.decodeStack;
+    Assignment assignment = tables.assignment;
     uint16_t code = reader.Next(width);
     if (code == NoMoreBits) return;
     // The first code is taken as a literal.
@@ -242,7 +281,9 @@ void Unshrink() {
                 if (width == WidestCode) FatalError("Invalid code encountered!");
                 ++width;
             } else if (control == 2) {
+                tables.assignment = assignment;
                 PartialClear();
+                assignment = tables.assignment;
             } else {
                 ReportBadControlCode();
             }
@@ -251,25 +292,42 @@ void Unshrink() {
 
         uint16_t codeCopy = code;
         if (code > LastCode) FatalError("Invalid code encountered!");
-        uint16_t stackTop = 0;
-        if (code >= FirstFreeCode && FarReadWord(codeTable, code * EntryBytes + PrefixAt) == NoCode) {
-            // The very code about to be assigned: the previous string
-            // followed by its own first byte.
-            Push(stackTop, firstByte);
-            code = previousCode;
+        // The very code about to be assigned: the previous string followed
+        // by its own first byte.
+        bool endsWithFirstByte = code >= FirstFreeCode && FarReadWord(codeTable, code * EntryBytes + PrefixAt) == NoCode;
+        if (endsWithFirstByte) code = previousCode;
+        uint16_t stacked = StackedLength(codeTable, code, endsWithFirstByte);
+        uint16_t outPos = memberOutput.outPos;
+        if (stacked < IoBufferSize + 1 - outPos) {
+            // The whole string fits in the output buffer's room: the chain
+            // is walked again, filling the string in from its end.
+            FarPointer buffer = memberOutput.buffer;
+            uint16_t at = outPos - 1 + stacked;
+            if (endsWithFirstByte) FarWriteByte(buffer, at--, firstByte);
+            while (code >= FirstFreeCode) {
+                FarWriteByte(buffer, at--, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
+                code = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
+            }
+            firstByte = FarReadByte(codeTable, code * EntryBytes + SuffixAt);
+            FarWriteByte(buffer, at, firstByte);
+            memberOutput.outPos = static_cast<uint16_t>(outPos + stacked + 1);
+            memberOutput.memberBytesOut += static_cast<uint16_t>(stacked + 1);
+            if (memberOutput.outPos > IoBufferSize) FlushOutput();
+        } else {
+            // It reaches past the buffer: onto the stack and out byte by
+            // byte, with the flush where the buffer fills.
+            const FarPointer decodeStack = tables.decodeStack;
+            uint16_t stackTop = 0;
+            if (endsWithFirstByte) FarWriteWord(decodeStack, stackTop++ * 2, firstByte);
+            while (code >= FirstFreeCode) {
+                FarWriteWord(decodeStack, stackTop++ * 2, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
+                code = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
+            }
+            firstByte = FarReadByte(codeTable, code * EntryBytes + SuffixAt);
+            WriteStackedString(firstByte, stackTop);
         }
-        while (code >= FirstFreeCode) {
-            uint16_t prefix = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
-            // A free code inside a chain has no string; following its
-            // prefix would leave the table.
-            if (prefix == NoCode) FatalError("Invalid code encountered!");
-            if (stackTop == TableCodes) Push(stackTop, 0);  // reports the overflow and ends the run
-            FarWriteWord(decodeStack, stackTop++ * 2, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
-            code = prefix;
-        }
-        firstByte = FarReadByte(codeTable, code * EntryBytes + SuffixAt);
-        WriteDecodedString(firstByte, decodeStack, stackTop);
-        AddCode(codeTable, freeCodes, previousCode, firstByte);
+        AddCode(codeTable, freeCodes, assignment, previousCode, firstByte);
         previousCode = codeCopy;
     }
+    tables.assignment = assignment;
 }
