@@ -54,22 +54,16 @@ struct UnshrinkTables {
 
 UnshrinkTables tables;
 
-uint16_t PrefixOf(uint16_t code) { return FarReadWord(tables.codeTable, code * EntryBytes + PrefixAt); }
-uint16_t ChildCountOf(uint16_t code) { return FarReadWord(tables.codeTable, code * EntryBytes + ChildCountAt); }
 void SetEntry(uint16_t code, uint16_t prefix, uint8_t suffix, uint16_t childCount) {
     FarWriteWord(tables.codeTable, code * EntryBytes + PrefixAt, prefix);
     FarWriteByte(tables.codeTable, code * EntryBytes + SuffixAt, suffix);
     FarWriteWord(tables.codeTable, code * EntryBytes + ChildCountAt, childCount);
 }
-void SetChildCount(uint16_t code, uint16_t childCount) {
-    FarWriteWord(tables.codeTable, code * EntryBytes + ChildCountAt, childCount);
-}
 void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes, (slot - FirstFreeCode) * 2, code); }
 
-// The decode stack's top is kept by its user in a local (the number of
-// entries in use), so that it stays in a register over the byte loops.
 // A push onto a full stack ends the run, with what is decoded so far
-// written out.
+// written out. (The stack's top is kept by its users in a local, the number
+// of entries in use, so that it stays in a register over the byte loops.)
 [[noreturn]] void ReportStackOverflow(uint16_t stackTop) {
     FlushOutput();
     CountedString line;
@@ -83,12 +77,6 @@ void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes
     ExitProgram(0);
 }
 
-void Push(uint16_t& stackTop, uint16_t value) {
-    if (stackTop == TableCodes) ReportStackOverflow(stackTop);
-    FarWriteWord(tables.decodeStack, stackTop * 2, value);
-    ++stackTop;
-}
-
 uint16_t Pop(uint16_t& stackTop) {
     --stackTop;
     return FarReadWord(tables.decodeStack, stackTop * 2);
@@ -96,7 +84,7 @@ uint16_t Pop(uint16_t& stackTop) {
 
 // The first byte, then the stack popped to empty, byte by byte through
 // WriteOutputByte: for the strings that do not fit in the output buffer's
-// room (see WriteStringInPlace).
+// room.
 void WriteStackedString(uint8_t firstByte, uint16_t stackTop) {
     WriteOutputByte(firstByte);
     while (stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop(stackTop)));
@@ -143,23 +131,31 @@ void AddCode(FarPointer codeTable, FarPointer freeCodes, Assignment& assignment,
 // as in the decoding loop.
 void PartialClear() {
     if (!tables.assignment.addedSinceClear && tables.leftChildless == 0) return;
+    const FarPointer codeTable = tables.codeTable;
+    const FarPointer freeCodes = tables.freeCodes;
+    const FarPointer decodeStack = tables.decodeStack;
     const uint16_t highestTouched = tables.assignment.highestTouched;
+    // At most the 7935 assignable codes: the stack cannot fill.
     uint16_t stackTop = 0;
     for (uint16_t code = FirstFreeCode; code <= highestTouched; ++code)
-        if (ChildCountOf(code) == 0) Push(stackTop, code);
+        if (FarReadWord(codeTable, code * EntryBytes + ChildCountAt) == 0)
+            FarWriteWord(decodeStack, stackTop++ * 2, code);
     uint16_t nextFree = highestTouched + 1;
     uint16_t leftChildless = 0;
     while (stackTop > 0) {
-        uint16_t code = Pop(stackTop);
-        uint16_t prefix = PrefixOf(code);
+        uint16_t code = FarReadWord(decodeStack, --stackTop * 2);
+        uint16_t prefix = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
         if (prefix != NoCode) {
-            uint16_t children = ChildCountOf(prefix) - 1;
-            SetChildCount(prefix, children);
+            uint16_t at = prefix * EntryBytes + ChildCountAt;
+            uint16_t children = FarReadWord(codeTable, at) - 1;
+            FarWriteWord(codeTable, at, children);
             if (children == 0 && prefix >= FirstFreeCode) ++leftChildless;
         }
-        SetEntry(code, NoCode, 0, 0);
+        FarWriteWord(codeTable, code * EntryBytes + PrefixAt, NoCode);
+        FarWriteByte(codeTable, code * EntryBytes + SuffixAt, 0);
+        FarWriteWord(codeTable, code * EntryBytes + ChildCountAt, 0);
         --nextFree;
-        SetFreeCodeAt(nextFree, code);
+        FarWriteWord(freeCodes, (nextFree - FirstFreeCode) * 2, code);
     }
     tables.assignment.nextFree = nextFree;
     tables.assignment.addedSinceClear = false;
@@ -208,27 +204,28 @@ namespace {
 struct CodeReader {
     FarPointer input;
     uint32_t bits = 0;
-    uint16_t runAt = 0;    // offset in the input buffer of the run's next byte
-    uint16_t runLeft = 0;  // bytes of the run not yet fetched
+    uint16_t runAt = 0;   // offset in the input buffer of the run's next byte
+    uint16_t runEnd = 0;  // offset just past the run
     uint8_t available = 0;
     bool ended = false;
 
     CodeReader() : input(archiveInput.buffer) {}
 
-    uint16_t Next(uint8_t width) {
+    // `mask` is the low `width` bits set.
+    uint16_t Next(uint8_t width, uint16_t mask) {
         while (available < width) {
-            if (runLeft == 0) {
-                if (!ended) runLeft = TakeCompressedRun(0xFFFF, runAt);
-                if (runLeft == 0) {
+            if (runAt == runEnd) {
+                uint16_t count = ended ? 0 : TakeCompressedRun(0xFFFF, runAt);
+                if (count == 0) {
                     ended = true;
                     return NoMoreBits;
                 }
+                runEnd = static_cast<uint16_t>(runAt + count);
             }
             bits |= static_cast<uint32_t>(FarReadByte(input, runAt++)) << available;
-            --runLeft;
             available = static_cast<uint8_t>(available + 8);
         }
-        uint16_t value = static_cast<uint16_t>(bits & ((1u << width) - 1));
+        uint16_t value = static_cast<uint16_t>(bits & mask);
         bits >>= width;
         available = static_cast<uint8_t>(available - width);
         return value;
@@ -258,6 +255,7 @@ uint16_t StackedLength(FarPointer codeTable, uint16_t start, bool endsWithFirstB
 
 void Unshrink() {
     uint8_t width = InitialWidth;
+    uint16_t mask = (1u << InitialWidth) - 1;
     CodeReader reader;
     // The tables' addresses and the assignment state in locals: every byte
     // stored in far memory could otherwise, to the compiler, have changed
@@ -265,21 +263,22 @@ void Unshrink() {
     const FarPointer codeTable = tables.codeTable;
     const FarPointer freeCodes = tables.freeCodes;
     Assignment assignment = tables.assignment;
-    uint16_t code = reader.Next(width);
+    uint16_t code = reader.Next(width, mask);
     if (code == NoMoreBits) return;
     // The first code is taken as a literal.
     uint8_t firstByte = static_cast<uint8_t>(code);
     WriteOutputByte(firstByte);
     uint16_t previousCode = code;
 
-    while ((code = reader.Next(width)) != NoMoreBits) {
+    while ((code = reader.Next(width, mask)) != NoMoreBits) {
         if (code == ControlCode) {
-            uint16_t control = reader.Next(width);
+            uint16_t control = reader.Next(width, mask);
             if (control == 1) {
                 // The table holds 13-bit codes; a stream that asks for more
                 // is as broken as one with a code past the table.
                 if (width == WidestCode) FatalError("Invalid code encountered!");
                 ++width;
+                mask = static_cast<uint16_t>(mask * 2 + 1);
             } else if (control == 2) {
                 tables.assignment = assignment;
                 PartialClear();
