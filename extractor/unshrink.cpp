@@ -77,19 +77,6 @@ void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes
     ExitProgram(0);
 }
 
-uint16_t Pop(uint16_t& stackTop) {
-    --stackTop;
-    return FarReadWord(tables.decodeStack, stackTop * 2);
-}
-
-// The first byte, then the stack popped to empty, byte by byte through
-// WriteOutputByte: for the strings that do not fit in the output buffer's
-// room.
-void WriteStackedString(uint8_t firstByte, uint16_t stackTop) {
-    WriteOutputByte(firstByte);
-    while (stackTop > 0) WriteOutputByte(static_cast<uint8_t>(Pop(stackTop)));
-}
-
 // The new entry keeps its child count: a freed code can already be the
 // prefix of an entry (the previous code survives a partial clear that frees
 // it), and the count must go on saying so, or the next clear frees a code
@@ -262,6 +249,7 @@ void Unshrink() {
     // them.
     const FarPointer codeTable = tables.codeTable;
     const FarPointer freeCodes = tables.freeCodes;
+    const FarPointer decodeStack = tables.decodeStack;
     Assignment assignment = tables.assignment;
     uint16_t code = reader.Next(width, mask);
     if (code == NoMoreBits) return;
@@ -296,34 +284,33 @@ void Unshrink() {
         bool endsWithFirstByte = code >= FirstFreeCode && FarReadWord(codeTable, code * EntryBytes + PrefixAt) == NoCode;
         if (endsWithFirstByte) code = previousCode;
         uint16_t stacked = StackedLength(codeTable, code, endsWithFirstByte);
+        // The second walk fills the string in from its end: straight into
+        // the output buffer when it fits in the room there, else into the
+        // decode stack's block (as bytes), to go out in runs with a flush
+        // wherever the buffer fills.
         uint16_t outPos = memberOutput.outPos;
-        if (stacked < IoBufferSize + 1 - outPos) {
-            // The whole string fits in the output buffer's room: the chain
-            // is walked again, filling the string in from its end.
-            FarPointer buffer = memberOutput.buffer;
-            uint16_t at = outPos - 1 + stacked;
-            if (endsWithFirstByte) FarWriteByte(buffer, at--, firstByte);
-            while (code >= FirstFreeCode) {
-                FarWriteByte(buffer, at--, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
-                code = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
-            }
-            firstByte = FarReadByte(codeTable, code * EntryBytes + SuffixAt);
-            FarWriteByte(buffer, at, firstByte);
-            memberOutput.outPos = static_cast<uint16_t>(outPos + stacked + 1);
-            memberOutput.memberBytesOut += static_cast<uint16_t>(stacked + 1);
+        bool fits = stacked < IoBufferSize + 1 - outPos;
+        FarPointer destination = fits ? memberOutput.buffer : decodeStack;
+        uint16_t at = static_cast<uint16_t>((fits ? outPos - 1 : 0) + stacked);
+        if (endsWithFirstByte) FarWriteByte(destination, at--, firstByte);
+        while (code >= FirstFreeCode) {
+            FarWriteByte(destination, at--, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
+            code = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
+        }
+        firstByte = FarReadByte(codeTable, code * EntryBytes + SuffixAt);
+        FarWriteByte(destination, at, firstByte);
+        uint16_t length = static_cast<uint16_t>(stacked + 1);
+        if (fits) {
+            memberOutput.outPos = static_cast<uint16_t>(outPos + length);
+            memberOutput.memberBytesOut += length;
             if (memberOutput.outPos > IoBufferSize) FlushOutput();
         } else {
-            // It reaches past the buffer: onto the stack and out byte by
-            // byte, with the flush where the buffer fills.
-            const FarPointer decodeStack = tables.decodeStack;
-            uint16_t stackTop = 0;
-            if (endsWithFirstByte) FarWriteWord(decodeStack, stackTop++ * 2, firstByte);
-            while (code >= FirstFreeCode) {
-                FarWriteWord(decodeStack, stackTop++ * 2, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
-                code = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
+            for (uint16_t from = 0; from < length;) {
+                uint16_t count = OutputRoom();
+                if (count > length - from) count = static_cast<uint16_t>(length - from);
+                WriteOutputRun(decodeStack, from, count);
+                from = static_cast<uint16_t>(from + count);
             }
-            firstByte = FarReadByte(codeTable, code * EntryBytes + SuffixAt);
-            WriteStackedString(firstByte, stackTop);
         }
         AddCode(codeTable, freeCodes, assignment, previousCode, firstByte);
         previousCode = codeCopy;
