@@ -200,7 +200,15 @@ struct CodeReader {
 
     // `mask` is the low `width` bits set.
     uint16_t Next(uint8_t width, uint16_t mask) {
+        // Two bytes a step while the run has them (at most 12 bits wait
+        // here, so 28 fit), one at its end.
         while (available < width) {
+            if (static_cast<uint16_t>(runEnd - runAt) >= 2) {
+                bits |= static_cast<uint32_t>(FarReadWord(input, runAt)) << available;
+                runAt = static_cast<uint16_t>(runAt + 2);
+                available = static_cast<uint8_t>(available + 16);
+                continue;
+            }
             if (runAt == runEnd) {
                 uint16_t count = ended ? 0 : TakeCompressedRun(0xFFFF, runAt);
                 if (count == 0) {
@@ -208,6 +216,7 @@ struct CodeReader {
                     return NoMoreBits;
                 }
                 runEnd = static_cast<uint16_t>(runAt + count);
+                continue;
             }
             bits |= static_cast<uint32_t>(FarReadByte(input, runAt++)) << available;
             available = static_cast<uint8_t>(available + 8);
