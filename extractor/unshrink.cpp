@@ -138,9 +138,12 @@ void PartialClear() {
             FarWriteWord(codeTable, at, children);
             if (children == 0 && prefix >= FirstFreeCode) ++leftChildless;
         }
+        // Free: its child count is 0 already (it had no child, and only a
+        // code with children loses one), and the suffix of a free code is
+        // never read (a chain through it is invalid, and the code about to
+        // be assigned is decoded from the previous code), so only the
+        // prefix changes.
         FarWriteWord(codeTable, code * EntryBytes + PrefixAt, NoCode);
-        FarWriteByte(codeTable, code * EntryBytes + SuffixAt, 0);
-        FarWriteWord(codeTable, code * EntryBytes + ChildCountAt, 0);
         --nextFree;
         FarWriteWord(freeCodes, (nextFree - FirstFreeCode) * 2, code);
     }
