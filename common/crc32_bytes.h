@@ -1,7 +1,7 @@
-// CRC-32 over a run of bytes. The native tools take eight bytes a step
-// through eight derived tables (8 KiB, computed by the compiler); the DOS
+// CRC-32 over a run of bytes. The native tools take sixteen bytes a step
+// through sixteen derived tables (16 KiB, computed by the compiler); the DOS
 // programs one byte a step through the one table, so that their data
-// segment does not grow by 8 KiB for it.
+// segment does not grow for it.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -20,9 +20,9 @@ inline uint32_t UpdateCrc32Bytes(const uint8_t* bytes, uint16_t count, uint32_t 
 #include <string.h>
 
 // Slice k, entry n: the register after n and k zero bytes more, so that
-// eight table entries together advance the register by eight bytes.
+// sixteen table entries together advance the register by sixteen bytes.
 struct Crc32Slices {
-    uint32_t slice[8][256];
+    uint32_t slice[16][256];
 };
 
 constexpr Crc32Slices MakeCrc32Slices() {
@@ -32,7 +32,7 @@ constexpr Crc32Slices MakeCrc32Slices() {
         for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
         s.slice[0][n] = c;
     }
-    for (int k = 1; k < 8; ++k)
+    for (int k = 1; k < 16; ++k)
         for (uint32_t n = 0; n < 256; ++n)
             s.slice[k][n] = (s.slice[k - 1][n] >> 8) ^ s.slice[0][s.slice[k - 1][n] & 0xFF];
     return s;
@@ -42,15 +42,19 @@ inline constexpr Crc32Slices Crc32SliceTables = MakeCrc32Slices();
 
 inline uint32_t UpdateCrc32Bytes(const uint8_t* bytes, size_t count, uint32_t crc) {
     const auto& t = Crc32SliceTables.slice;
-    while (count >= 8) {
-        uint32_t low, high;
-        memcpy(&low, bytes, 4);  // little-endian, as the host is
-        memcpy(&high, bytes + 4, 4);
-        low ^= crc;
-        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-        bytes += 8;
-        count -= 8;
+    while (count >= 16) {
+        uint32_t a, b, c, d;
+        memcpy(&a, bytes, 4);  // little-endian, as the host is
+        memcpy(&b, bytes + 4, 4);
+        memcpy(&c, bytes + 8, 4);
+        memcpy(&d, bytes + 12, 4);
+        a ^= crc;
+        crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+              t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+              t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+              t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+        bytes += 16;
+        count -= 16;
     }
     while (count--) crc = t[0][(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
     return crc;
