@@ -26,6 +26,7 @@
 #include "install/line_editor.h"
 #include "install/text_helpers.h"
 #include "platform/console.h"
+#include "platform/file_sharing.h"
 #include "platform/dos/interrupt.h"
 #include "platform/dos/ports.h"
 #include "platform/process.h"
@@ -110,14 +111,6 @@ void Child() {
     WriteCoded(MakeText("@X4Fafter"));
 }
 
-uint8_t ShareCheck() {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x1000;
-    CallInterrupt(0x2F, r, r);
-    return static_cast<uint8_t>(r.eax);
-}
-
 // The key wait of a program interrupted inside DOS: KEYFEED must not write
 // its record then.
 void KeyWaitWhileDosIsBusy() {
@@ -184,7 +177,7 @@ void ProgramMain() {
     if (EqualText(scene, "keys")) {
         Keys();
     } else if (EqualText(scene, "share")) {
-        ExitProgram(ShareCheck());
+        ExitProgram(FileSharingState());
     } else if (EqualText(scene, "dosread")) {
         ExitProgram(ReadKeyThroughDos());
     } else if (EqualText(scene, "flush")) {
