@@ -1,5 +1,7 @@
 #include "common/member_name.h"
 
+#include "common/device_name.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -26,20 +28,9 @@ void StoreComponent(const char* component, uint16_t length, StoredComponent& sto
 // "..", and "..." which some DOS versions take as two levels up.
 bool ClimbsUp(const StoredComponent& stored) { return stored.length >= 2 && stored.allDots; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The base name (up to the first dot) is one of the devices every DOS has.
 bool NamesDevice(const StoredComponent& stored) {
-    static const char* const Devices[] = {"CON",  "AUX",  "PRN",  "NUL",  "COM1", "COM2",
-                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    uint16_t baseLength = 0;
-    while (baseLength < stored.length && baseLength < 12 && stored.text[baseLength] != '.') ++baseLength;
-    for (const char* device : Devices) {
-        uint16_t i = 0;
-        while (i < baseLength && device[i] && Upper(stored.text[i]) == device[i]) ++i;
-        if (i == baseLength && device[i] == 0) return true;
-    }
-    return false;
+    return IsDeviceName(stored.text, stored.length < 12 ? stored.length : 12);
 }
 
 }  // namespace
