@@ -1,5 +1,6 @@
 #include "launcher/command_resolution.h"
 
+#include "common/device_name.h"
 #include "launcher/launcher.h"
 #include "launcher/path_qualification.h"
 
@@ -70,6 +71,9 @@ int16_t ResolveProgram(CountedString& name) {
     name = path.fullPath;
     if (flags < 0) return flags;
     if ((flags & hasWildcards) || path.baseName.length == 0) return InvalidName;
+    // DOS finds a device under any directory and extension and would load
+    // it as an empty program; every candidate below has this base name.
+    if (IsDeviceName(path.baseName.text, path.baseName.length)) return NotFound;
 
     int16_t extKind = 0;
     if (path.extension.length != 0) {

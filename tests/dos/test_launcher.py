@@ -257,6 +257,10 @@ class ResolutionTest(unittest.TestCase):
         cls.not_loadable = work.launch("BAD.EXE")
         cls.fits = work.launch("CHILD EXIT 0 " + "x" * 118)  # 126 characters
         cls.too_long = work.launch("CHILD EXIT 0 " + "x" * 119)
+        # DOS finds a device under any name with its base name and loads it as
+        # an empty program (CON.COM waits for the keyboard).
+        cls.devices = [work.launch(name) for name in ("NUL.EXE", "PRN.COM", "CON.COM", "nul", "AUX",
+                                                       "C:\\BIN\\NUL.EXE", "CLOCK$.BAT")]
         work.run(setup=["SET PATH=Z:\\;C:\\NOPE;C:\\BIN", "SET COMSPEC=Z:\\COMMAND.COM /E:512"])
 
     @classmethod
@@ -275,6 +279,12 @@ class ResolutionTest(unittest.TestCase):
         self.assertNotEqual(self.code(self.not_loadable) & 0xFF, 0)
         self.assertEqual(self.code(self.fits), 0)
         self.assertEqual(self.code(self.too_long), 0x0701)
+
+    def test_devices_are_never_started(self):
+        for index in self.devices:
+            with self.subTest(self.work.commands[index].line):
+                self.assertEqual(self.code(index), 0x0200)
+                self.assertEqual(self.work.results[index].exit_code, 0)
 
     def test_batch_file_runs_through_the_interpreter(self):
         self.assertEqual(self.code(self.batch), 0)

@@ -109,6 +109,32 @@ TEST_F(ResolveTest, NameWithDriveOrDirectoryIsNeverSearchedAlongPath) {
     }
 }
 
+// DOS finds a device under every name with its base name (any directory,
+// extension or case) and loads it as an empty program. Here the devices are
+// plain files, as DOS's find-first shows them; the near misses are found.
+TEST_F(ResolveTest, DeviceNamesAreNeverFound) {
+    for (const char* file : {"CUR/NUL.EXE", "CUR/prn.com", "CUR/CLOCK$.EXE", "CUR/NU L.EXE", "CUR/COM1.BAT",
+                             "DOS/CON.COM", "BIN/AUX.BAT", "BIN/lpt3.exe", "CUR/NULL.EXE", "CUR/COM5.EXE"})
+        MakeFile(file);
+    SetPath(Dos("DOS") + ";" + Dos("BIN"));
+    for (const std::string& name : std::vector<std::string>{"NUL.EXE", "nul", "NUL", "PRN.COM", "Prn", "CLOCK$.EXE", "NU L.EXE", "COM1",
+                             "COM1.BAT", "CON", "CON.COM", "AUX", "LPT3.EXE", ".\\NUL.EXE", Dos("CUR\\NUL.EXE"),
+                             Dos("DOS\\CON.COM"), Dos("CUR\\NUL")}) {
+        SCOPED_TRACE(name);
+        CountedString text = Make(name);
+        EXPECT_EQ(ResolveProgram(text), NotFound);
+    }
+    for (const char* name : {"NULL", "COM5.EXE"}) {
+        SCOPED_TRACE(name);
+        CountedString text = Make(name);
+        EXPECT_EQ(ResolveProgram(text), Executable);
+    }
+    // A COMSPEC that names a device is no interpreter.
+    HostSetEnvironment({"COMSPEC=" + Dos("DOS\\CON.COM"), "PATH=" + Dos("BIN")});
+    FindCommandInterpreter();
+    EXPECT_EQ(Text(launcher.interpreterPath), Dos("BIN\\COMMAND.COM"));
+}
+
 TEST_F(ResolveTest, PathEntryOnADriveThatIsNotReadyIsSkipped) {
     HostSetNotReadyDrive(1);
     SetPath("A:\\;" + Dos("DOS"));

@@ -21,6 +21,8 @@ protected:
         LauncherDisk::SetUp();
         MakeFile("CUR/GORAX.EXE");
         MakeFile("CUR/CONFIG.BAT");
+        MakeFile("CUR/NUL.EXE");  // as DOS's find-first shows the device
+        MakeFile("CUR/AUX.BAT");
         MakeFile("BIN/COMMAND.COM");
         Enter("CUR");
         HostSetEnvironment({"COMSPEC=" + Dos("BIN\\COMMAND.COM") + " /E:512", "PATH=" + Dos("BIN")});
@@ -80,6 +82,8 @@ TEST_F(RunProgramTest, ResultCodes) {
         {"GORAX.EXE", "", 0x0305, 0, 0x0305, true},     // stayed resident
         {"GORAX.EXE", "", 0, 11, 0x030B, true},         // DOS refused to load it
         {"NOPE", "", 0, 0, 0x0200, false},
+        {"NUL.EXE", "", 0, 0, 0x0200, false},  // a device is never started
+        {"AUX", ">OUT.TXT", 0, 0, 0x0200, false},
         {"NODIR\\X.EXE", "", 0, 0, 0x0202, false},
         {"*.EXE", "", 0, 0, 0x0203, false},
         {"C:", "", 0, 0, 0x0203, false},
