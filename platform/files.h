@@ -49,6 +49,9 @@ uint16_t CloseFile(FileHandle handle);
 // itself (end of file on reading, a full disk on writing).
 uint16_t ReadFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done);
 uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done);
+// Cuts the file at the handle's position: what lay beyond it is gone (DOS:
+// a write of zero bytes).
+uint16_t TruncateFile(FileHandle handle);
 // From the start the distance is taken as unsigned (up to 4 GiB - 1).
 uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t& newPosition);
 // DOS packed date and time of an open file (function 57h).

@@ -1,6 +1,7 @@
 // Files through DOS handles (functions 3Ch, 3Dh, 3Eh, 3Fh, 40h, 41h, 42h,
-// 57h). Paths are near strings, so DS:DX points at them as they stand;
-// buffers are far, so DS:DX is the buffer's own segment and offset.
+// 57h; 40h with no bytes truncates). Paths are near strings, so DS:DX points
+// at them as they stand; buffers are far, so DS:DX is the buffer's own
+// segment and offset.
 #include "platform/files.h"
 
 #include "platform/dos/interrupt.h"
@@ -55,6 +56,11 @@ uint16_t ReadFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t
 
 uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done) {
     return MoveBytes(0x4000, handle, buffer, count, done);
+}
+
+uint16_t TruncateFile(FileHandle handle) {
+    uint16_t done;
+    return MoveBytes(0x4000, handle, NullFarPointer(), 0, done);
 }
 
 uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t& newPosition) {

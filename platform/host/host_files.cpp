@@ -131,6 +131,14 @@ uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_
     return 0;
 }
 
+uint16_t TruncateFile(FileHandle handle) {
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    off_t position = lseek(descriptor, 0, SEEK_CUR);
+    if (position < 0) return 5;
+    return ftruncate(descriptor, position) == 0 ? 0 : 5;
+}
+
 uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t& newPosition) {
     if (uint16_t fault = HostInjectedFault(HostCallSeek)) return fault;
     int descriptor = DescriptorOf(handle);
