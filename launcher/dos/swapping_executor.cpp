@@ -25,6 +25,7 @@
 
 #include "launcher/dos/swap_control.h"
 #include "launcher/dos/swap_media.h"
+#include "launcher/redirection_files.h"
 #include "launcher/run_results.h"
 #include "platform/dos/dos_memory_chain.h"
 #include "platform/dos/dos_process_services.h"
@@ -171,43 +172,17 @@ void RestoreHandleTable() {
     WriteFarPointer(psp, PspHandleTablePointer, ReadFarPointer(psp, ResSavedHandleTablePointer));
 }
 
-uint16_t RedirectHandle(FileHandle standard, const CountedString* slot, uint16_t& duplicate) {
-    duplicate = NotRedirected;
-    if (!slot || slot->length == 0) return 0;
-    FileHandle file;
-    uint16_t error;
-    if (standard == 0) {
-        error = OpenFile(slot->text, AccessRead, file);
-    } else if (slot->text[0] == '>') {
-        error = OpenFile(slot->text + 1, AccessReadWrite, file);
-        if (error == 0) {
-            uint32_t end;
-            error = SeekFile(file, SeekFromEnd, 0, end);
-            if (error != 0) {
-                CloseFile(file);
-                return error;
-            }
-        } else {
-            error = CreateFile(slot->text + 1, 0, file);
-        }
-    } else {
-        error = CreateFile(slot->text, 0, file);
-    }
-    if (error != 0) return error;
+// The standard handle onto the file, its old self kept as a duplicate.
+uint16_t RedirectHandle(FileHandle standard, FileHandle file, uint16_t& duplicate) {
     FileHandle saved;
-    error = DuplicateHandle(standard, saved);
-    if (error != 0) {
-        CloseFile(file);
-        return error;
-    }
+    uint16_t error = DuplicateHandle(standard, saved);
+    if (error != 0) return error;
     error = ForceDuplicateHandle(file, standard);
     if (error != 0) {
         CloseFile(saved);
-        CloseFile(file);
         return error;
     }
     duplicate = saved;
-    CloseFile(file);
     return 0;
 }
 
@@ -221,16 +196,22 @@ void UndoRedirections(const uint16_t duplicates[3]) {
     }
 }
 
+// Every file is opened before any standard handle moves, and a ">" file
+// that was there is cut only once all of them are in place: a refused run
+// leaves each file as it was (one it created is deleted again).
 uint16_t RedirectStandardHandles(const RedirectionSlots& slots) {
-    const CountedString* names[3] = {slots.stdinName, slots.stdoutName, slots.stderrName};
+    RedirectionFiles files;
+    uint16_t error = OpenRedirectionFiles(slots, files);
     uint16_t duplicates[3] = {NotRedirected, NotRedirected, NotRedirected};
-    for (FileHandle h = 0; h < 3; ++h) {
-        uint16_t error = RedirectHandle(h, names[h], duplicates[h]);
-        if (error != 0) {
-            UndoRedirections(duplicates);
-            return static_cast<uint16_t>(RedirectionFailed + (error & 0xFF));
-        }
+    for (FileHandle h = 0; h < 3 && error == 0; ++h)
+        if (files.handles[h] != NoFile) error = RedirectHandle(h, files.handles[h], duplicates[h]);
+    if (error == 0) error = CutRedirectionFiles(files);
+    if (error != 0) {
+        UndoRedirections(duplicates);
+        AbandonRedirectionFiles(files);
+        return static_cast<uint16_t>(RedirectionFailed + (error & 0xFF));
     }
+    CloseRedirectionFiles(files);  // the standard handles hold them now
     FarPointer psp = Psp();
     for (uint16_t h = 0; h < 3; ++h) FarWriteWord(psp, static_cast<uint16_t>(ResDuplicates + 2 * h), duplicates[h]);
     // The duplicates stay out of the child's sight.

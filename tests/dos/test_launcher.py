@@ -184,17 +184,24 @@ class RedirectionTest(unittest.TestCase):
     """Each redirection and its errors; the launcher's own handles afterwards."""
 
     CASES = [
-        # argument text, result, files expected afterwards {name: content}, LAUNCH's own output before RESULT
+        # argument text, result, files expected afterwards {name: content or None}, LAUNCH's own output before RESULT
         ("READ <IN.TXT", 0, {}, []),
         ("REPORT >OUT.TXT", 0, {"OUT.TXT": b"stdout\r\n"}, []),
         ("REPORT >>OLD.TXT", 0, {"OLD.TXT": b"first\r\nstdout\r\n"}, []),
         ("REPORT >>NEW.TXT", 0, {"NEW.TXT": b"stdout\r\n"}, []),
         ("REPORT >&ERR.TXT", 0, {"ERR.TXT": b"stderr\r\n"}, ["stdout"]),
         ("REPORT >&>ERRA.TXT >OUT2.TXT", 0, {"ERRA.TXT": b"stderr\r\n", "OUT2.TXT": b"stdout\r\n"}, []),
+        ("REPORT <IN.TXT >OUT3.TXT >&ERR3.TXT", 0, {"OUT3.TXT": b"stdout\r\n", "ERR3.TXT": b"stderr\r\n"}, []),
         ("READ <MISSING.TXT", 0x0602, {}, []),
         ("REPORT >", 0x0600, {}, []),
         ("REPORT >A.TXT >B.TXT", 0x0600, {}, []),
         ("READ <<IN.TXT", 0x0600, {}, []),
+        # ">" cuts a file that was there; a refused run leaves every file as it
+        # was, and one it would have created is not there (None).
+        ("REPORT >LONG.TXT", 0, {"LONG.TXT": b"stdout\r\n"}, []),
+        ("REPORT >KEEP.TXT >&C:\\NODIR\\E.TXT", 0x0603, {"KEEP.TXT": b"keep me\r\n"}, []),
+        ("REPORT >>KEEP.TXT >&C:\\NODIR\\E.TXT", 0x0603, {"KEEP.TXT": b"keep me\r\n"}, []),
+        ("REPORT >GONE.TXT >&>C:\\NODIR\\E.TXT", 0x0603, {"GONE.TXT": None}, []),
     ]
 
     @classmethod
@@ -203,6 +210,8 @@ class RedirectionTest(unittest.TestCase):
         work = cls.work = Work(cls.temp.name)
         work.write("IN.TXT", b"typed text\r\n")
         work.write("OLD.TXT", b"first\r\n")
+        work.write("LONG.TXT", b"longer than what comes\r\n")
+        work.write("KEEP.TXT", b"keep me\r\n")
         work.direct("CHILD.EXE EXIT 0", capture_stdout=True)  # see MediumTest
         work.direct("CHILD.EXE STATE")
         for argument_text, *_ in cls.CASES:
@@ -222,6 +231,9 @@ class RedirectionTest(unittest.TestCase):
                 # LAUNCH's own standard output is its own again afterwards.
                 self.assertEqual(stdout_lines(run)[:-1], own_output)
                 for name, content in files.items():
+                    if content is None:
+                        self.assertFalse(os.path.exists(self.work.path(name)), name)
+                        continue
                     with open(self.work.path(name), "rb") as written:
                         self.assertEqual(written.read(), content)
         self.assertIn("STDIN [typed text\r\n]", "\n".join(self.work.report).replace("\n]", "\r\n]"))
