@@ -1,7 +1,8 @@
 """`make dosbox`: DOSBox in a window, the distribution disk the build made
 mounted as drive C (a copy in BUILD_DIR/demo/desktop/, so the build's own
-stays as it is), the file-sharing stand-in loaded, and INSTALL ready to be
-typed at the prompt.
+stays as it is), the file-sharing stand-in loaded (SHARE.COM, at the root of
+drive C, not on the disk: it tells programs that file sharing is loaded), and
+INSTALL ready to be typed at the prompt.
 
     python3 demo/dosbox_desktop.py [BUILD_DIR]
 """

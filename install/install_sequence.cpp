@@ -21,7 +21,10 @@
 
 namespace {
 
-enum : uint8_t { DirectoryFieldWidth = 75 };
+enum : uint8_t {
+    DirectoryFieldWidth = 75,
+    TextWidth = 78,  // our own lines are centred in it, as the explanations are
+};
 
 const char* const DefaultInstallDir = "C:\\TAVERO";
 const char* const PressAnyKey = "@X4FPress Any Key@X4D ";
@@ -31,12 +34,14 @@ struct InstallerState {
     CountedString installDir;
     CountedString savedDir;
     uint8_t lastKey;
+    uint8_t unusableFields;  // lines about unusable fields of CONFIG.1 written
 };
 
 InstallerState state;
 
 CountedString Text(const char* text) { return MakeText(text); }
 void CodedLine(const char* text) { WriteCodedLine(MakeText(text)); }
+void CentredLine(const CountedString& text) { WritePlainLine(CentreText(text, TextWidth)); }
 
 // Only the first argument counts, upper-cased.
 bool FirstArgumentIsNoVesa() {
@@ -75,11 +80,12 @@ void SwitchToTextMode() {
     ConsoleClear();
 }
 
-// Why a typed directory cannot be used; null when it can.
+// Why a typed directory cannot be used; null when it can. Each fits the
+// window's 78 columns.
 const char* EntryProblem(const CountedString& entry) {
     if (entry.length == 0) return "\xFE Please enter a directory: an empty entry names no place to install to.";
     if (!IsSafeCommandWord(entry))
-        return "\xFE The directory may not contain blanks, control characters or any of <>|*?/+,;=\".";
+        return "\xFE The directory may not contain blanks, control characters or <>|*?/+,;=\".";
     return nullptr;
 }
 
@@ -98,7 +104,7 @@ void AskForInstallDir() {
         if (state.lastKey == KeyEscape) return;
         const char* problem = EntryProblem(state.installDir);
         if (problem == nullptr) break;
-        WritePlainLine(Text(problem));
+        CentredLine(Text(problem));
     }
     if (CharAt(state.installDir, 1) == '\\') {
         CountedString rooted;
@@ -193,7 +199,8 @@ bool UsableField(const ConfigRecord& record, uint16_t offset, const char* fieldN
     AppendText(line, " in CONFIG.1: ");
     AppendText(line, archive);
     AppendText(line, " is not extracted");
-    WritePlainLine(line);
+    CentredLine(line);
+    ++state.unusableFields;
     return false;
 }
 
@@ -224,6 +231,7 @@ bool ExtractPackageArchives() {
     if (error != 0) StopOnIOError(error, "reading", configName);
 
     CountedString field;
+    state.unusableFields = 0;
     if (UsableField(record, CommandFilesPathOffset, "commandFilesPath", "commands.pak", field)) {
         CodedLine("@X4FExtracting standard Tavero commandfiles...");
         Extract("commands.pak", field, "\\ >NUL ");
@@ -255,6 +263,14 @@ bool ExtractPackageArchives() {
         Extract("info.pak", field, "\\INFO\\ >NUL ");
     }
     ReleaseConfigRecord(record);
+    // The closing notes fill all but two rows of the window: the lines about
+    // unusable fields would scroll away before their wait. They get a wait
+    // of their own here, as the error of a directory that cannot be made
+    // does; a record without such lines goes straight on.
+    if (state.unusableFields != 0) {
+        CodedLine(PressAnyKey);
+        WaitForKey();
+    }
     return true;
 }
 

@@ -142,14 +142,12 @@ void AddEntry(uint16_t previousCode, uint8_t first) {
     ++gif.nextCode;
 }
 
+// Codes one bit wider once the next entry reaches their limit; at 12 bits
+// they stay as they are.
 void WidenCodes() {
-    if (gif.nextCode < gif.codeLimit) return;
-    if (gif.codeSize < MaxCodeSize) {
-        gif.codeLimit = static_cast<uint16_t>(gif.codeLimit << 1);
-        ++gif.codeSize;
-    } else {
-        SetGifError(GifTableFull);
-    }
+    if (gif.nextCode < gif.codeLimit || gif.codeSize >= MaxCodeSize) return;
+    gif.codeLimit = static_cast<uint16_t>(gif.codeLimit << 1);
+    ++gif.codeSize;
 }
 
 // A clear code (or the first code of data that does not start with one): a
@@ -262,6 +260,12 @@ void DecodeGifImage() {
         if (code == gif.clearCode || firstCode) {
             if (!StartTable(code, previousCode)) return;
             firstCode = false;
+        } else if (gif.nextCode >= GifTableSize) {
+            // The table is full: the encoder went on without the clear code
+            // that most send as the very next code. No entry is added.
+            SetGifError(GifTableFull);
+            ExpandCode(code);
+            previousCode = code;
         } else if (code < gif.nextCode) {
             uint8_t first = ExpandCode(code);
             AddEntry(previousCode, first);

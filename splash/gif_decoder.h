@@ -26,7 +26,7 @@ enum : uint8_t {
     GifDataEnded = 5,            // the data ran out while code bits were wanted
     GifBadCodeSize = 7,          // minimum code size outside 2..9
     GifBadCode = 8,              // end code after a clear code, or a code above nextCode
-    GifTableFull = 9,            // a code processed while all 4096 entries are taken
+    GifTableFull = 9,            // a code other than the clear code while all 4096 entries are taken
 };
 
 struct GifDecoder {

@@ -30,6 +30,9 @@ const std::string& HostConsoleTranscript();
 std::string HostScreenRow(uint8_t row);
 void HostQueueKeys(const std::vector<uint16_t>& keys);
 uint32_t HostKeysRead();
+// The 25 rows of the cell screen (as HostScreenRow gives them) at each key
+// read since the reset, scripted or not: what the operator saw at each wait.
+const std::vector<std::vector<std::string>>& HostScreensAtKeyReads();
 void HostSetTerminalEcho(bool echo);
 
 // 0 = no limit. Allocations that would pass the limit fail with error 8.

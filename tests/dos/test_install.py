@@ -292,8 +292,10 @@ class ConfigurationRecordTest(Session):
                         directory="\\SHORT"),
         dosbox.Scenario("EMPTY", "INSTALL.EXE -NOVESA", typed("C:\\EMP") + " " + AFTER_DIRECTORY, share=True,
                         directory="\\EMPTY"),
-        dosbox.Scenario("BAD", "INSTALL.EXE -NOVESA", typed("C:\\BADF") + " " + AFTER_DIRECTORY, share=True,
-                        directory="\\BAD"),
+        # One key more: the wait after the archives, for the lines about the
+        # unusable fields.
+        dosbox.Scenario("BAD", "INSTALL.EXE -NOVESA", typed("C:\\BADF") + " " + AFTER_DIRECTORY + " Space",
+                        share=True, directory="\\BAD"),
     ]
 
     @classmethod
@@ -324,16 +326,24 @@ class ConfigurationRecordTest(Session):
         self.assertNotIn("menuset", text)
         self.assertIn("Extracting additional information files...", text)
 
-    def test_bad_fields_are_skipped_with_a_line(self):
+    def test_bad_fields_are_skipped_with_a_line_seen_at_a_wait(self):
         # A blank in infoBasePath, a menuSet3Path longer than its slot: those
-        # two archives are skipped, the others go on. (The line for the menu
-        # set has scrolled away by the last wait; the host tests read it.)
+        # two archives are skipped, the others go on, and both lines stand,
+        # centred, on the screen of the wait after the archives.
         outcome = self.outcomes["BAD"]
         self.assertEqual(outcome.end.exit_code, 0)
+        self.assertEqual((outcome.end.keys_given, outcome.end.escapes), (outcome.end.keys, 0))
+        self.assertFalse(any(record.final for record in outcome.records))
         self.assertTree(self.tree("BADF"), world.expected_tree(skip=("MENU3",), info=False))
-        lines = outcome.records[-1].rows()
-        self.assertTrue(shown(lines, "\u25a0 Unusable infoBasePath in CONFIG.1: info.pak is not extracted"))
-        self.assertFalse(shown(lines, "Extracting additional information files..."))
+        rows = outcome.records[-2].rows()
+        expected = [" " + world.centre(line, 78).rstrip() for line in (
+            "\u25a0 Unusable menuSet3Path in CONFIG.1: text3.pak is not extracted",
+            "\u25a0 Unusable infoBasePath in CONFIG.1: info.pak is not extracted")]
+        for row in expected:
+            self.assertIn(row, rows)
+        self.assertTrue(rows[rows.index(expected[-1]) + 1].startswith(" Press Any Key"))
+        self.assertFalse(shown(rows, "Extracting additional information files..."))
+        self.assertIn("Run D1.BAT to start tAVeRO!", screen_text(outcome.records[-1:]))
         self.assertFalse(os.path.exists(os.path.join(self.folder, "BADF", "MY")))
 
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,8 +190,43 @@ TEST_F(GifDecoderTest, CodeStreams) {
     }
 }
 
-TEST_F(GifDecoderTest, AFullTableRecordsError9UntilTheNextClearCode) {
+// Most encoders fill the table's last entry (4095) and send the clear code
+// as the very next code: a clean picture. Error 9 is for a code other than
+// the clear code while the table is full.
+TEST_F(GifDecoderTest, AFullTableIsAnErrorOnlyForACodeThatIsNotTheClearCode) {
+    // Clear code 4; the first pixel code adds no entry, each of the 4090
+    // after it adds one, so entry 4095 is filled by the last of them.
+    std::vector<uint16_t> filling = {4};
+    filling.insert(filling.end(), 4091, 1);
+    const struct {
+        const char* name;
+        std::vector<uint16_t> tail;
+        std::vector<uint8_t> lastPixels;
+        uint8_t error;
+    } cases[] = {
+        {"the clear code comes next", {4, 2, 3, 5}, {1, 2, 3}, 0},
+        {"two clear codes come next", {4, 4, 2, 5}, {1, 1, 2}, 0},
+        {"the end code comes next", {5}, {1, 1, 1}, 0},
+        {"one more code before the clear code", {2, 4, 3, 5}, {1, 2, 3}, GifTableFull},
+        {"one more code and the end", {2, 5}, {1, 1, 2}, GifTableFull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSplash();
+        std::vector<uint16_t> codes = filling;
+        codes.insert(codes.end(), c.tail.begin(), c.tail.end());
+        uint16_t pixels = 0;  // one for each code that is neither the clear code nor the end code
+        for (uint16_t code : codes) pixels = static_cast<uint16_t>(pixels + (code < 4 ? 1 : 0));
+        DecodedPicture picture = Decode(Picture(1, pixels, codes));
+        EXPECT_EQ(picture.error, c.error);
+        ASSERT_EQ(picture.frame.size(), pixels);
+        EXPECT_EQ(std::vector<uint8_t>(picture.frame.end() - 3, picture.frame.end()), c.lastPixels);
+        EXPECT_EQ(size_t(std::count(picture.rowCompleted.begin(), picture.rowCompleted.end(), true)), pixels);
+    }
+    // The same in pictures of other programs: one whose encoder goes on
+    // for 280 codes with the table full, one that clears before it fills.
     const std::string ancell = std::string(FIXTURES_DIR) + "/gif/ancell/";
+    ResetSplash();
     EXPECT_EQ(DecodeOntoRecordingScreen(ancell + "4095-codes.gif").error, GifTableFull);
     ResetSplash();
     EXPECT_EQ(DecodeOntoRecordingScreen(ancell + "4095-codes-clear.gif").error, 0);

@@ -1,7 +1,9 @@
-// The GIF decoder on the shared pictures made by other programs: every
-// picture with a reference gives the reference's colour indices in every
-// row it completes, and every file, the broken ones included, ends in an
-// orderly way.
+// The GIF decoder on the shared pictures made by other programs, and on
+// ours laid out the same way: every picture with a reference gives the
+// reference's colour indices in every row it completes, a picture without
+// a problem on purpose leaves the error only an encoder that sent codes with
+// its table full earns, and every file, the broken ones included, ends in
+// an orderly way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,15 +19,17 @@
 namespace {
 
 const std::string GifFixtureDir = std::string(FIXTURES_DIR) + "/gif";
+const std::string OwnGifFixtureDir = OWN_GIF_FIXTURES_DIR;
 
 struct PictureRow {
-    std::string suite, file, pictureClass, notes;
+    std::string folder, suite, file, pictureClass, notes;
     bool hasEndCode;
+    bool codesWhileFull;  // codes other than the clear code sent with the table full
 };
 
-std::vector<PictureRow> ReadPictureTable() {
+std::vector<PictureRow> ReadPictureTable(const std::string& folder) {
     std::vector<PictureRow> rows;
-    std::ifstream table(GifFixtureDir + "/PICTURES.tsv");
+    std::ifstream table(folder + "/PICTURES.tsv");
     std::string line;
     std::getline(table, line);  // the heading
     while (std::getline(table, line)) {
@@ -34,12 +38,22 @@ std::vector<PictureRow> ReadPictureTable() {
         std::string field;
         while (std::getline(split, field, '\t')) fields.push_back(field);
         if (fields.size() < 23) continue;
-        rows.push_back({fields[0], fields[1], fields[2], fields[22], fields[18] == "1"});
+        rows.push_back({folder, fields[0], fields[1], fields[2], fields[22], fields[18] == "1",
+                        fields[14] != "-" && fields[14] != "0"});
     }
     return rows;
 }
 
-std::string Stem(const std::string& file) { return file.substr(0, file.size() - 4); }
+// The shared pictures, then ours.
+std::vector<PictureRow> ReadPictureTables() {
+    std::vector<PictureRow> rows = ReadPictureTable(GifFixtureDir);
+    std::vector<PictureRow> own = ReadPictureTable(OwnGifFixtureDir);
+    EXPECT_FALSE(own.empty());
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
+
+std::string Base(const PictureRow& row) { return row.folder + "/" + row.suite + "/" + row.file.substr(0, row.file.size() - 4); }
 
 // Notes that say the data gives fewer rows than the picture has.
 bool MayEndEarly(const PictureRow& row) {
@@ -48,18 +62,28 @@ bool MayEndEarly(const PictureRow& row) {
     return !row.hasEndCode;
 }
 
+// Notes of a problem on purpose: invalid codes, no end code, no leading
+// clear code, zero sizes, a minimum code size outside 2..8, indices beyond
+// the palette, data cut short, an unknown block.
+bool HasProblemOnPurpose(const PictureRow& row) {
+    if (MayEndEarly(row)) return true;
+    for (const char* note : {"no-leading-clear", "zero-size", "mcs=", "beyond", "unknown-block"})
+        if (row.notes.find(note) != std::string::npos) return true;
+    return false;
+}
+
 class GifFixtures : public ::testing::Test {
 protected:
     void SetUp() override { ResetSplash(); }
 };
 
 TEST_F(GifFixtures, EveryPictureWithAReferenceGivesItsIndices) {
-    std::vector<PictureRow> rows = ReadPictureTable();
+    std::vector<PictureRow> rows = ReadPictureTables();
     ASSERT_GT(rows.size(), 100u);
     int compared = 0;
     for (const PictureRow& row : rows) {
         if (row.pictureClass != "a" && row.pictureClass != "b") continue;
-        std::string base = GifFixtureDir + "/" + row.suite + "/" + Stem(row.file);
+        std::string base = Base(row);
         if (!FileExistsOnHost(base + ".idx")) continue;
         SCOPED_TRACE(row.suite + "/" + row.file);
         ResetSplash();
@@ -84,12 +108,25 @@ TEST_F(GifFixtures, EveryPictureWithAReferenceGivesItsIndices) {
     EXPECT_GT(compared, 100);
 }
 
+// Most encoders fill the table's last entry and send the clear code as the
+// very next code (so do nine of the shared pictures and ours): that is
+// clean. Only codes sent while the table is full record error 9.
+TEST_F(GifFixtures, ACleanPictureLeavesNoErrorAndCodesWithTheTableFullLeave9) {
+    for (const PictureRow& row : ReadPictureTables()) {
+        if ((row.pictureClass != "a" && row.pictureClass != "b") || HasProblemOnPurpose(row)) continue;
+        SCOPED_TRACE(row.suite + "/" + row.file);
+        ResetSplash();
+        EXPECT_EQ(DecodeOntoRecordingScreen(Base(row) + ".gif").error, row.codesWhileFull ? GifTableFull : 0);
+    }
+}
+
 // Each file alone, as the first picture of a run, and all of them one after
 // the other with the state kept: every one ends with its file closed.
 TEST_F(GifFixtures, EveryFileEndsInAnOrderlyWay) {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(GifFixtureDir))
-        if (entry.path().extension() == ".gif") files.push_back(entry.path().string());
+    for (const std::string& folder : {GifFixtureDir, OwnGifFixtureDir})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".gif") files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 100u);
     for (bool keepState : {false, true}) {

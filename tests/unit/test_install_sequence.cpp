@@ -140,17 +140,19 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
         int exitCode;
         std::vector<std::string> archives;  // first word of each extractor run after the first
         std::vector<std::string> lines;     // shown
+        std::vector<std::string> unusable;  // lines about unusable fields, centred
     };
     std::vector<Case> cases;
-    cases.push_back({"absent", {}, 0, {}, {"\xFE Error reading " + tavero() + "\\CONFIG.1\n"}});
-    cases.push_back({"too short", std::vector<uint8_t>(500, 0), 100, {}, {"\xFE I/O error 100 reading " + tavero() + "\\CONFIG.1\n"}});
+    cases.push_back({"absent", {}, 0, {}, {"\xFE Error reading " + tavero() + "\\CONFIG.1\n"}, {}});
+    cases.push_back({"too short", std::vector<uint8_t>(500, 0), 100, {},
+                     {"\xFE I/O error 100 reading " + tavero() + "\\CONFIG.1\n"}, {}});
     SetConfigFields(t, t + "\\CMD\\", "", "", "", "");
-    cases.push_back({"empty menu sets and presets", config_, 0, {"commands.pak", "acp.pak", "info.pak"}, {}});
+    cases.push_back({"empty menu sets and presets", config_, 0, {"commands.pak", "acp.pak", "info.pak"}, {}, {}});
     SetConfigFields(t + "\\", t + "\\CMD", t + "\\A", t + "\\MY MENU", std::string(61, 'X'), t + "\\M>3");
-    cases.push_back({"bad fields", config_, 0, {"commands.pak", "acp.pak", "info.pak"},
-                     {"\xFE Unusable menuSet1Path in CONFIG.1: text1.pak is not extracted\n",
-                      "\xFE Unusable menuSet2Path in CONFIG.1: text2.pak is not extracted\n",
-                      "\xFE Unusable menuSet3Path in CONFIG.1: text3.pak is not extracted\n"}});
+    cases.push_back({"bad fields", config_, 0, {"commands.pak", "acp.pak", "info.pak"}, {},
+                     {"\xFE Unusable menuSet1Path in CONFIG.1: text1.pak is not extracted",
+                      "\xFE Unusable menuSet2Path in CONFIG.1: text2.pak is not extracted",
+                      "\xFE Unusable menuSet3Path in CONFIG.1: text3.pak is not extracted"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -159,6 +161,7 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
         keys_.clear();
         config_ = c.config;
         FullRunKeys(Dos("TAVERO"));
+        if (!c.unusable.empty()) Key(AnyKey);  // the wait after the archives
         EXPECT_EQ(Run(), c.exitCode);
         std::vector<std::string> archives;
         std::vector<const ChildCall*> extractions = CallsOf("GORAX.EXE");
@@ -167,6 +170,17 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
         for (const std::string& line : c.lines) EXPECT_TRUE(Shows(line)) << line;
         bool closing = Shows("Ready installing");
         EXPECT_EQ(closing, c.exitCode == 0 && !c.config.empty());
+        if (!closing) continue;
+        // Every key is read and none more: a record without unusable fields
+        // has the waits it always had.
+        EXPECT_EQ(HostKeysRead(), keys_.size());
+        // The lines about unusable fields stand whole, centred, on the screen
+        // of the wait that follows the archives, before the closing notes.
+        if (c.unusable.empty()) continue;
+        const std::vector<std::string>& screen = HostScreensAtKeyReads().at(HostKeysRead() - 2);
+        for (const std::string& line : c.unusable)
+            EXPECT_NE(std::find(screen.begin(), screen.end(), " " + Centred(line)), screen.end()) << line;
+        EXPECT_NE(std::find(screen.begin(), screen.end(), " Press Any Key"), screen.end());
     }
     // The acp.pak target of an empty field is the root; an infoBasePath
     // written with its backslash still gets one INFO directory.
@@ -227,18 +241,20 @@ TEST_F(InstallSequence, TheTypedDirectory) {
         std::string installDir;            // what CONFIG is given
         std::string copyTarget;            // the first copy's target
         std::vector<std::string> lines;    // shown
+        std::string refusal;               // whole and centred on a row of its own at the next wait
     } cases[] = {
         {"lower case, one trailing backslash", {Dos("bbs") + "\\"}, base + "BBS", base + "BBS\\TAVERO.EXE",
-         {Centred("Add " + base + "BBS to the searchpaths in your AUTOEXEC.BAT!")}},
+         {Centred("Add " + base + "BBS to the searchpaths in your AUTOEXEC.BAT!")}, ""},
         {"two trailing backslashes keep one", {Dos("bbs") + "\\\\"}, base + "BBS\\", base + "BBS\\TAVERO.EXE",
-         {"SET TAVERO=" + base + "BBS in"}},
-        {"a blank is refused and asked again", {Dos("my bbs"), Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE",
-         {"\xFE The directory may not contain blanks"}},
-        {"a redirection is refused", {Dos("x>nul"), Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE", {}},
-        {"an empty entry is asked again", {"", Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE",
-         {"\xFE Please enter a directory"}},
+         {"SET TAVERO=" + base + "BBS in"}, ""},
+        {"a blank is refused and asked again", {Dos("my bbs"), Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE", {},
+         "\xFE The directory may not contain blanks, control characters or <>|*?/+,;=\"."},
+        {"a redirection is refused", {Dos("x>nul"), Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE", {},
+         "\xFE The directory may not contain blanks, control characters or <>|*?/+,;=\"."},
+        {"an empty entry is asked again", {"", Dos("bbs")}, base + "BBS", base + "BBS\\TAVERO.EXE", {},
+         "\xFE Please enter a directory: an empty entry names no place to install to."},
         {"a leading backslash is the current drive's root", {Dos("root").substr(2)}, base + "ROOT",
-         base + "ROOT\\TAVERO.EXE", {"SET TAVERO=" + base + "ROOT in"}},
+         base + "ROOT\\TAVERO.EXE", {"SET TAVERO=" + base + "ROOT in"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,6 +274,11 @@ TEST_F(InstallSequence, TheTypedDirectory) {
         EXPECT_EQ(config[0]->tail, "1 " + c.installDir);
         EXPECT_EQ(CallsOf("COMMAND.COM")[0]->tail, " /C COPY TAVERO.EXE " + c.copyTarget + "  ");
         for (const std::string& line : c.lines) EXPECT_TRUE(Shows(line)) << line;
+        if (c.refusal.empty()) continue;
+        // The first key of the second entry (after nine Backspaces, the
+        // text and Enter): the refusal stands above the new prompt.
+        const std::vector<std::string>& screen = HostScreensAtKeyReads().at(9 + c.entries[0].size() + 1);
+        EXPECT_NE(std::find(screen.begin(), screen.end(), " " + Centred(c.refusal)), screen.end());
     }
 }
 

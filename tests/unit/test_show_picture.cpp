@@ -61,6 +61,13 @@ TEST_F(ShowPictureTest, AProblemInTheDataGivesTheHighClick) {
     EXPECT_TRUE(HostVideo().refreshOn);
 }
 
+// The table filled to its last entry and the clear code next, as most
+// encoders write: a clean picture.
+TEST_F(ShowPictureTest, AFilledTableClearedAtOnceGivesTheLowClick) {
+    ShowPicture(SplashName(std::string(OWN_GIF_FIXTURES_DIR) + "/made/filled-table-cleared-at-once.gif"));
+    EXPECT_EQ(HostSpeakerEvents(), (std::vector<std::string>{"on 200", "delay 0", "off"}));
+}
+
 TEST_F(ShowPictureTest, WithoutVesaTheTwoLinesAndExitCode1OnTheTextScreen) {
     HostRecordingVideo().setModeAnswer = 0x4F02;  // no VESA BIOS: AX unchanged
     HostRecordingVideo().modeInfoAnswer = 0x4F01;

@@ -2,20 +2,22 @@
 interlaced row order and local colour table. Only what our pictures need:
 one image per file, no extensions.
 
-    write_gif(path, width, height, palette, pixels, interlaced=False, local_palette=None)
+    write_gif(path, width, height, palette, pixels, interlaced=False, local_palette=None, fill_table=False)
 
 `palette` is a list of (red, green, blue) triples (2 to 256 of them; the
 table is padded to a power of two), `pixels` a bytes-like object of width *
-height colour indices, row by row from the top.
+height colour indices, row by row from the top. `fill_table` writes the code
+stream as most encoders do: the reader's table fills up to its last entry
+(4095) and the clear code is the very next code.
 """
 
 import struct
 
 MAX_CODE_BITS = 12
-# The table is started afresh a little before it fills: a reader that finds
-# its table full of 4096 entries before a clear code counts that as a flaw
-# of the picture.
-TABLE_RESTART = 4093
+TABLE_SIZE = 1 << MAX_CODE_BITS
+# Our pictures start the table afresh a little before it fills: the clear
+# code comes once the reader's next free entry reaches this.
+TABLE_RESTART = 4092
 
 
 def _table_exponent(count: int) -> int:
@@ -59,8 +61,9 @@ class _BitPacker:
         return bytes(self.data)
 
 
-def lzw_encode(indices: bytes, min_code_size: int) -> bytes:
+def lzw_encode(indices: bytes, min_code_size: int, fill_table: bool = False) -> bytes:
     """The LZW code stream (not yet cut into sub-blocks) of the indices."""
+    restart = TABLE_SIZE if fill_table else TABLE_RESTART
     clear = 1 << min_code_size
     end = clear + 1
     out = _BitPacker()
@@ -83,7 +86,9 @@ def lzw_encode(indices: bytes, min_code_size: int) -> bytes:
         next_code += 1
         if next_code > (1 << width) and width < MAX_CODE_BITS:
             width += 1
-        if next_code >= TABLE_RESTART:
+        # The reader makes each entry one code later than we do: its next
+        # free entry is one below ours.
+        if next_code - 1 >= restart:
             out.put(clear, width)
             table.clear()
             next_code = end + 1
@@ -108,7 +113,7 @@ def _sub_blocks(data: bytes) -> bytes:
     return bytes(blocks)
 
 
-def gif_bytes(width, height, palette, pixels, interlaced=False, local_palette=None) -> bytes:
+def gif_bytes(width, height, palette, pixels, interlaced=False, local_palette=None, fill_table=False) -> bytes:
     if len(pixels) != width * height:
         raise ValueError(f"{len(pixels)} pixels for a {width} x {height} picture")
     if not 2 <= len(palette) <= 256 or (local_palette is not None and not 2 <= len(local_palette) <= 256):
@@ -132,11 +137,11 @@ def gif_bytes(width, height, palette, pixels, interlaced=False, local_palette=No
             order += pixels[row * width : (row + 1) * width]
         pixels = bytes(order)
     min_code_size = max(2, _table_exponent(len(in_effect)) + 1)
-    image = bytes((min_code_size,)) + _sub_blocks(lzw_encode(bytes(pixels), min_code_size))
+    image = bytes((min_code_size,)) + _sub_blocks(lzw_encode(bytes(pixels), min_code_size, fill_table))
     return header + descriptor + image + b";"
 
 
-def write_gif(path, width, height, palette, pixels, interlaced=False, local_palette=None) -> None:
-    data = gif_bytes(width, height, palette, pixels, interlaced, local_palette)
+def write_gif(path, width, height, palette, pixels, interlaced=False, local_palette=None, fill_table=False) -> None:
+    data = gif_bytes(width, height, palette, pixels, interlaced, local_palette, fill_table)
     with open(path, "wb") as picture:
         picture.write(data)

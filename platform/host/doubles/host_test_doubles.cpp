@@ -25,6 +25,7 @@ struct Doubles {
     std::string transcript;
     std::deque<uint16_t> queuedKeys;
     uint32_t keysRead = 0;
+    std::vector<std::vector<std::string>> screensAtKeyReads;
     bool terminalEcho = false;
     bool directoryOverridden = false;
     std::string overriddenDirectory;
@@ -50,6 +51,7 @@ void HostQueueKeys(const std::vector<uint16_t>& keys) {
     doubles.queuedKeys.insert(doubles.queuedKeys.end(), keys.begin(), keys.end());
 }
 uint32_t HostKeysRead() { return doubles.keysRead; }
+const std::vector<std::vector<std::string>>& HostScreensAtKeyReads() { return doubles.screensAtKeyReads; }
 void HostSetTerminalEcho(bool echo) { doubles.terminalEcho = echo; }
 void HostOverrideCurrentDirectory(const std::string& dosDirectory) {
     doubles.overriddenDirectory = dosDirectory;
@@ -107,6 +109,9 @@ bool HostRecordScreenCharacter(uint8_t character) {
 
 bool HostTakeScriptedKey(uint16_t& key) {
     ++doubles.keysRead;
+    std::vector<std::string> screen;
+    for (uint8_t row = 0; row < 25; ++row) screen.push_back(HostScreenRow(row));
+    doubles.screensAtKeyReads.push_back(screen);
     if (doubles.queuedKeys.empty()) return false;
     key = doubles.queuedKeys.front();
     doubles.queuedKeys.pop_front();

@@ -13,7 +13,10 @@
 //   keys          every code WaitForKey returns, in decimal, until an Escape
 //   child         a line, then EXITCODE.EXE as a child program writing at the
 //                 cursor, then "after" from wherever the child left it
-//   share         ends with the AL the file-sharing check returns
+//   share [FLAG]  ends with the AL the file-sharing check returns; with FLAG
+//                 "indos" or "critical" the check is asked with DOS's InDOS
+//                 flag or its critical-error flag raised, as the DOS kernel
+//                 finds them when it asks from inside one of its services
 //   dosread       one key read through DOS (function 08h): ends with its code
 //   flush         empties the keyboard buffer with key checks and reads:
 //                 ends with the number of keys it took (at most 255)
@@ -111,18 +114,41 @@ void Child() {
     WriteCoded(MakeText("@X4Fafter"));
 }
 
-// The key wait of a program interrupted inside DOS: KEYFEED must not write
-// its record then.
-void KeyWaitWhileDosIsBusy() {
+// Where DOS keeps its InDOS flag; its critical-error flag is the byte just
+// below (DOS 3.1 and later).
+FarPointer InDosFlag() {
     Registers r;
     InitRegisters(r);
     r.eax = 0x3400;
     CallInterrupt(0x21, r, r);
-    FarPointer inDos = MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+    return MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+}
+
+// The key wait of a program interrupted inside DOS: KEYFEED must not write
+// its record then.
+void KeyWaitWhileDosIsBusy() {
+    FarPointer inDos = InDosFlag();
     uint8_t saved = FarReadByte(inDos, 0);
     FarWriteByte(inDos, 0, static_cast<uint8_t>(saved + 1));
     WaitForKey();
     FarWriteByte(inDos, 0, saved);
+}
+
+// The file-sharing check, asked plainly or with one of DOS's two busy flags
+// raised for the length of the call.
+uint8_t FileSharingStateWith(const CountedString& flag) {
+    FarPointer inDos = InDosFlag();
+    uint16_t at = 0;
+    if (EqualText(flag, "critical")) {
+        at = 0xFFFF;  // one byte below the InDOS flag
+    } else if (!EqualText(flag, "indos")) {
+        return FileSharingState();
+    }
+    uint8_t saved = FarReadByte(inDos, at);
+    FarWriteByte(inDos, at, static_cast<uint8_t>(saved + 1));
+    uint8_t state = FileSharingState();
+    FarWriteByte(inDos, at, saved);
+    return state;
 }
 
 uint32_t CurrentDtaAndPsp(uint16_t& psp) {
@@ -177,7 +203,7 @@ void ProgramMain() {
     if (EqualText(scene, "keys")) {
         Keys();
     } else if (EqualText(scene, "share")) {
-        ExitProgram(FileSharingState());
+        ExitProgram(FileSharingStateWith(argument));
     } else if (EqualText(scene, "dosread")) {
         ExitProgram(ReadKeyThroughDos());
     } else if (EqualText(scene, "flush")) {

@@ -7,7 +7,9 @@ import struct
 def read_gif(data: bytes):
     """Returns (width, height, colour table in effect, pixels in display
     order, facts) where facts tells the table's fill: the largest table
-    size reached before a clear code."""
+    size reached before a clear code (4096 for a table filled to its last
+    entry), and the clear codes read. A code other than the clear code or
+    the end code while the table is full raises."""
     assert data[:3] == b"GIF", data[:6]
     _, _, flags = struct.unpack("<HHB", data[6:11])
     position = 13
@@ -50,9 +52,11 @@ def read_gif(data: bytes):
     next_code = end + 1
     previous = None
     largest = 0
+    clears = 0
     while True:
         c = code(width_bits)
         if c == clear:
+            clears += 1
             largest = max(largest, next_code)
             table, next_code, width_bits, previous = {}, end + 1, min_code_size + 1, None
             continue
@@ -63,6 +67,7 @@ def read_gif(data: bytes):
         if previous is None:
             entry = string(c)
         else:
+            assert next_code < 4096, f"code {c} with the table full"
             if c < next_code and (c < clear or c in table):
                 entry = string(c)
                 table[next_code] = string(previous) + entry[:1]
@@ -72,9 +77,8 @@ def read_gif(data: bytes):
             else:
                 raise AssertionError(f"code {c} above the next free entry {next_code}")
             next_code += 1
-            if next_code >= (1 << width_bits):
-                assert width_bits < 12 or next_code < 4096, "table full without a clear code"
-                width_bits = min(12, width_bits + 1)
+            if next_code >= (1 << width_bits) and width_bits < 12:
+                width_bits += 1
         out += entry
         previous = c
     largest = max(largest, next_code)
@@ -87,4 +91,4 @@ def read_gif(data: bytes):
         for k, row in enumerate(rows):
             ordered[row * width : (row + 1) * width] = out[k * width : (k + 1) * width]
         out = ordered
-    return width, height, palette, bytes(out), {"largest_table": largest}
+    return width, height, palette, bytes(out), {"largest_table": largest, "clears": clears}

@@ -40,7 +40,7 @@ class DistributionTest(unittest.TestCase):
         expected = {"GORAX.EXE", "DCREATE.BAT", "INSTALL1.GIF", "INSTALL2.GIF", "INSTALL3.GIF"}
         expected |= {archive for archive, _, _ in make_distribution.ARCHIVES}
         self.assertLessEqual(expected, names)
-        self.assertLessEqual(names - expected, {"INSTALL.EXE"})
+        self.assertLessEqual(names - expected, {"INSTALL.EXE"})  # nothing else: SHARE.COM stays off the disk
         self.assertEqual(len(make_distribution.PACKAGE_FILES), 49)
         self.assertEqual(len(set(make_distribution.PACKAGE_FILES)), 49)
 

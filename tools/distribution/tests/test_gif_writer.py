@@ -1,6 +1,7 @@
 """Our GIF writer, read back by a plain reader of the format: every pixel
 comes back in display order, in both row orders, with either colour table,
-and the code table is started afresh before it fills."""
+and the code table is started afresh before it fills, or, when asked, at
+once after its last entry is filled."""
 
 import os
 import random
@@ -49,6 +50,16 @@ class GifWriterTest(unittest.TestCase):
                 self.assertEqual(table[:colours], palette)
                 self.assertEqual(back, pixels)
                 self.assertLess(facts["largest_table"], 4096)
+
+    def test_a_filled_table_is_cleared_by_the_very_next_code(self):
+        for name, width, height, colours, pixels, interlaced in CASES:
+            with self.subTest(name):
+                data = gif_writer.gif_bytes(width, height, grey(colours), pixels, interlaced=interlaced,
+                                            fill_table=True)
+                _, _, _, back, facts = read_gif(data)  # raises on a code sent with the table full
+                self.assertEqual(back, pixels)
+                if len(pixels) >= 64000:
+                    self.assertEqual(facts["largest_table"], 4096)
 
     def test_local_table_replaces_the_global_one(self):
         local = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (9, 9, 9)]
