@@ -152,7 +152,7 @@ class FailureMessageTest(unittest.TestCase):
         cls.work = tempfile.TemporaryDirectory(prefix="gorax-messages-")
         folder = cls.work.name
         shutil.copy(dosbox.program("GORAX.EXE"), folder)
-        for directory in ("M1", "M2", "M3"):
+        for directory in ("M1", "M2", "M3", "M4"):
             os.mkdir(os.path.join(folder, directory))
         with open(os.path.join(folder, "NOSUB.ZIP"), "wb") as archive:
             archive.write(stored_archive([(b"NOSUB\\FILE.TXT", b"lost"), (b"AFTER.TXT", b"after")]))
@@ -160,6 +160,10 @@ class FailureMessageTest(unittest.TestCase):
             archive.write(stored_archive([(b"BADCRC.TXT", b"abc", 0)]))
         with open(os.path.join(folder, "PLAIN.PAK"), "wb") as archive:
             archive.write(stored_archive([(b"P.TXT", b"pak")]))
+        # A name DOS cannot resolve (function 60h fails on the "|"): nobody
+        # can tell where it would land, so it is refused.
+        with open(os.path.join(folder, "BAR.ZIP"), "wb") as archive:
+            archive.write(stored_archive([(b"A|B.TXT", b"bar"), (b"AFTER.TXT", b"after")]))
         cls.cases = [
             # command, screen rows from the top
             ("GORAX.EXE", []),
@@ -171,6 +175,8 @@ class FailureMessageTest(unittest.TestCase):
             ("GORAX.EXE BADCRC.ZIP M2\\", ["", "WARNING: File M2\\BADCRC.TXT fails CRC check!",
                                            "   Stored CRC = 00000000h   Calculated CRC = 352441C2h"]),
             ("GORAX.EXE plain M3", []),  # upper-cased, .PAK added; M3 without its backslash
+            ("GORAX.EXE BAR.ZIP M4", ["Refusing to write outside the target directory: A|B.TXT",
+                                      "Skipping A|B.TXT ..."]),
         ]
         cls.results = dosbox.run_dos(folder, [case[0] for case in cls.cases],
                                      dosbox.program("DOSRUN.EXE"), timeout=60)
@@ -193,6 +199,7 @@ class FailureMessageTest(unittest.TestCase):
         self.assertEqual(self.read("M1", "AFTER.TXT"), b"after")  # the member after the skipped one
         self.assertEqual(self.read("M2", "BADCRC.TXT"), b"abc")   # written in full despite its CRC
         self.assertEqual(self.read("M3", "P.TXT"), b"pak")
+        self.assertEqual(os.listdir(os.path.join(self.work.name, "M4")), ["AFTER.TXT"])
 
 
 DEVICE_LINE = "Refusing to write to a device: "
