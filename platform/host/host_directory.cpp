@@ -183,15 +183,19 @@ bool ResolveDirectory(const std::string& directory, std::string& resolved) {
 
 // The host has no canonicaliser of DOS names; the directory part is
 // resolved by the host (symbolic links followed, as the file would be
-// reached), the last component kept as it is, and the result given the DOS
-// form "C:\DIR\NAME". A result longer than TrueNameSize is an error.
+// reached), the last component kept as it is (a link there is replaced,
+// not followed), and the result given the DOS form "C:\DIR\NAME". A path
+// that ends in a separator names a directory, which the host reaches
+// through a link of that name too: it is resolved whole, as the target
+// directory is. A result longer than TrueNameSize is an error.
 uint16_t GetTrueName(const char* path, char* trueName) {
     std::string host = HostPathFromDos(path);
+    bool namesDirectory = host.size() > 1 && host.back() == '/';
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     std::string directory = host, last;
     size_t slash = host.find_last_of('/');
     std::string tail = slash == std::string::npos ? host : host.substr(slash + 1);
-    if (tail != "." && tail != "..") {
+    if (!namesDirectory && tail != "." && tail != "..") {
         directory = ParentOf(host);
         last = tail;
     }

@@ -1,6 +1,6 @@
 """The native gorax as a Linux command: arguments as the shell gives them,
 a target with a trailing "/", paths that do not fit, symbolic links in the
-target, paths whose real form is past the system's limit,
+target and as the target, paths whose real form is past the system's limit,
 exit codes, messages on standard error, a full disk."""
 import os
 import resource
@@ -124,6 +124,18 @@ class NativeCommand(unittest.TestCase):
         self.assertEqual(self.read("precious"), b"keep me")
         self.assertFalse(os.path.islink(os.path.join(self.dir, "out", "ONE.TXT")))
         self.assertEqual(self.read("out", "ONE.TXT"), b"one")
+
+    def test_a_target_that_is_a_symbolic_link_to_a_directory(self):
+        real = os.path.join(self.dir, "real")
+        os.mkdir(real)
+        os.symlink("real", os.path.join(self.dir, "lnk"))
+        for target in ["lnk", "lnk/", os.path.join(self.dir, "lnk"), os.path.join(self.dir, "lnk") + "/"]:
+            with self.subTest(target):
+                code, out, err = run(["A.PAK", target], cwd=self.dir)
+                self.assertEqual((code, out, err), (0, "", ""))
+                self.assertEqual((self.read("real", "ONE.TXT"), self.read("real", "TWO.TXT")), (b"one", b"two"))
+                for name in os.listdir(real):
+                    os.unlink(os.path.join(real, name))
 
     # Where the real form of a path is past what the system resolves, no
     # check can tell where a member would land: it is refused, and nothing
