@@ -115,15 +115,23 @@ class NativeCommand(unittest.TestCase):
         with open(os.path.join(target, "OK.TXT"), "rb") as ok:
             self.assertEqual(ok.read(), b"ok")
 
-    def test_a_symbolic_link_in_the_target_is_replaced_not_followed(self):
+    # A name in the target that is another name of a file elsewhere (a
+    # symbolic or a hard link) is replaced by a new file: the file elsewhere
+    # keeps its contents.
+    def test_an_existing_name_is_replaced_never_written_through(self):
         os.mkdir(os.path.join(self.dir, "out"))
         outside = self.write("precious", b"keep me")
-        os.symlink(outside, os.path.join(self.dir, "out", "ONE.TXT"))
-        code, _, err = run(["A.PAK", "out"], cwd=self.dir)
-        self.assertEqual((code, err), (0, ""))
-        self.assertEqual(self.read("precious"), b"keep me")
-        self.assertFalse(os.path.islink(os.path.join(self.dir, "out", "ONE.TXT")))
-        self.assertEqual(self.read("out", "ONE.TXT"), b"one")
+        member = os.path.join(self.dir, "out", "ONE.TXT")
+        for what, make_link in [("symbolic link", os.symlink), ("hard link", os.link)]:
+            with self.subTest(what):
+                make_link(outside, member)
+                code, _, err = run(["A.PAK", "out"], cwd=self.dir)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(self.read("precious"), b"keep me")
+                self.assertEqual(os.stat(outside).st_nlink, 1)
+                self.assertFalse(os.path.islink(member))
+                self.assertEqual(self.read("out", "ONE.TXT"), b"one")
+                os.unlink(member)
 
     def test_a_target_that_is_a_symbolic_link_to_a_directory(self):
         real = os.path.join(self.dir, "real")
