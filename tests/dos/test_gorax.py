@@ -152,7 +152,7 @@ class FailureMessageTest(unittest.TestCase):
         cls.work = tempfile.TemporaryDirectory(prefix="gorax-messages-")
         folder = cls.work.name
         shutil.copy(dosbox.program("GORAX.EXE"), folder)
-        for directory in ("M1", "M2", "M3", "M4"):
+        for directory in ("M1", "M2", "M3", "M4", "M5"):
             os.mkdir(os.path.join(folder, directory))
         with open(os.path.join(folder, "NOSUB.ZIP"), "wb") as archive:
             archive.write(stored_archive([(b"NOSUB\\FILE.TXT", b"lost"), (b"AFTER.TXT", b"after")]))
@@ -164,6 +164,9 @@ class FailureMessageTest(unittest.TestCase):
         # can tell where it would land, so it is refused.
         with open(os.path.join(folder, "BAR.ZIP"), "wb") as archive:
             archive.write(stored_archive([(b"A|B.TXT", b"bar"), (b"AFTER.TXT", b"after")]))
+        # DOS ends a name at its first NUL byte: this one is the device CON.
+        with open(os.path.join(folder, "ZERO.ZIP"), "wb") as archive:
+            archive.write(stored_archive([(b"CON\x00X", b"con"), (b"AFTER.TXT", b"after")]))
         cls.cases = [
             # command, screen rows from the top
             ("GORAX.EXE", []),
@@ -177,6 +180,8 @@ class FailureMessageTest(unittest.TestCase):
             ("GORAX.EXE plain M3", []),  # upper-cased, .PAK added; M3 without its backslash
             ("GORAX.EXE BAR.ZIP M4", ["Refusing to write outside the target directory: A|B.TXT",
                                       "Skipping A|B.TXT ..."]),
+            ("GORAX.EXE ZERO.ZIP M5", ["Refusing to write outside the target directory: CON\x00X",
+                                      "Skipping CON\x00X ..."]),
         ]
         cls.results = dosbox.run_dos(folder, [case[0] for case in cls.cases],
                                      dosbox.program("DOSRUN.EXE"), timeout=60)
@@ -199,7 +204,8 @@ class FailureMessageTest(unittest.TestCase):
         self.assertEqual(self.read("M1", "AFTER.TXT"), b"after")  # the member after the skipped one
         self.assertEqual(self.read("M2", "BADCRC.TXT"), b"abc")   # written in full despite its CRC
         self.assertEqual(self.read("M3", "P.TXT"), b"pak")
-        self.assertEqual(os.listdir(os.path.join(self.work.name, "M4")), ["AFTER.TXT"])
+        for directory in ("M4", "M5"):
+            self.assertEqual(os.listdir(os.path.join(self.work.name, directory)), ["AFTER.TXT"])
 
 
 DEVICE_LINE = "Refusing to write to a device: "

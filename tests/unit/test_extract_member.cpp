@@ -150,6 +150,20 @@ TEST_F(Extract, DeviceNamesAreRefused) {
     EXPECT_EQ(run.screen, RefusalLines("Refusing to write to a device: ", blanks));
 }
 
+// DOS and Linux end a name at its first NUL byte, so that "CON\0X" would
+// be the device CON on DOS and the file CON natively: a name holding one is
+// refused in both builds, whatever comes after it.
+TEST_F(Extract, NamesHoldingANulByteAreRefused) {
+    const std::vector<std::string> names = {std::string("CON\0X", 5), std::string("A\0B.TXT", 7)};
+    ArchiveBuilder archive;
+    for (const std::string& name : names) archive.Add(StoredMember(name, BytesOf("cut")));
+    archive.Add(StoredMember("GOOD", BytesOf("good"))).EndOfMembers();
+    GoraxRun run = Extraction::Extract(archive);
+    EXPECT_EQ(run.screen, RefusalLines(RefusedOutside, names));
+    for (const char* cut : {"CON", "A"}) EXPECT_FALSE(OutputExists(cut)) << cut;
+    EXPECT_EQ(Output("GOOD"), BytesOf("good"));
+}
+
 // The system's own reading of the output path has the last word: a
 // directory in the target that leads elsewhere (here a symbolic link on the
 // host) does not take the member out of the target.
