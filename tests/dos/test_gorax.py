@@ -289,9 +289,10 @@ class RootDirectoryTest(unittest.TestCase):
 
 
 class ArchiveEndTest(unittest.TestCase):
-    """A 43-byte archive whose header claims 4 GiB writes its 4 bytes and
-    ends at once; members that cannot be decoded leave an existing file of
-    their name alone."""
+    """A 43-byte archive whose header claims 4 GiB writes its 4 bytes, says
+    that the member is damaged and ends at once; members that cannot be
+    decoded, or have no data, leave an existing file of their name alone.
+    GORAX.EXE ends with exit code 0 all the same, as after a CRC warning."""
 
     @classmethod
     def setUpClass(cls):
@@ -305,9 +306,12 @@ class ArchiveEndTest(unittest.TestCase):
             archive.write(bomb)
         secret = bytearray(stored_member(b"SECRET.TXT", b"scrambled"))
         secret[6] |= 0x01  # encrypted
+        empty = bytearray(stored_member(b"EMPTY.TXT", b"", 0))
+        empty[22:26] = (5).to_bytes(4, "little")  # uncompressed size 5, and no data
         with open(os.path.join(folder, "KEEP.ZIP"), "wb") as archive:
-            archive.write(member_with_method(b"IMPLODED.TXT", b"data", 6) + bytes(secret) + CENTRAL_HEADER + bytes(42))
-        for name in ("IMPLODED.TXT", "SECRET.TXT"):
+            archive.write(member_with_method(b"IMPLODED.TXT", b"data", 6) + bytes(secret) + bytes(empty)
+                          + CENTRAL_HEADER + bytes(42))
+        for name in ("IMPLODED.TXT", "SECRET.TXT", "EMPTY.TXT"):
             with open(os.path.join(folder, "OUT", name), "wb") as old:
                 old.write(b"keep")
         cls.results = dosbox.run_dos(folder, ["GORAX.EXE BOMB.ZIP OUT", "GORAX.EXE KEEP.ZIP OUT"],
@@ -322,14 +326,18 @@ class ArchiveEndTest(unittest.TestCase):
             return data.read()
 
     def test_size_bomb_writes_only_what_is_there(self):
-        self.assertEqual((self.results[0].exit_code, self.results[0].lines()), (0, []))
+        self.assertEqual((self.results[0].exit_code, self.results[0].screen[:2]),
+                         (0, ["", "WARNING: File OUT\\BOMB.TXT is damaged: its size is 4, not 4294967295!"]))
+        self.assertEqual(self.results[0].lines(), self.results[0].screen[1:2])
         self.assertEqual(self.read("BOMB.TXT"), b"real")
 
     def test_undecodable_members_keep_existing_files(self):
+        self.assertEqual(self.results[1].exit_code, 0)
         self.assertEqual(self.results[1].lines(), [
             "Unknown compression method used on IMPLODED.TXT", "Skipping IMPLODED.TXT ...",
-            "SECRET.TXT is encrypted", "Skipping SECRET.TXT ..."])
-        self.assertEqual((self.read("IMPLODED.TXT"), self.read("SECRET.TXT")), (b"keep", b"keep"))
+            "SECRET.TXT is encrypted", "Skipping SECRET.TXT ...",
+            "EMPTY.TXT is damaged: its data is missing", "Skipping EMPTY.TXT ..."])
+        self.assertEqual([self.read(name) for name in ("IMPLODED.TXT", "SECRET.TXT", "EMPTY.TXT")], [b"keep"] * 3)
 
 
 def member_with_method(name: bytes, data: bytes, method: int) -> bytes:

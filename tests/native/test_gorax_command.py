@@ -14,9 +14,10 @@ import zlib
 GORAX = os.environ.get("GORAX", "gorax")
 
 
-def stored_member(name: bytes, data: bytes, crc: int | None = None) -> bytes:
+def stored_member(name: bytes, data: bytes, crc: int | None = None, size: int | None = None) -> bytes:
     crc = zlib.crc32(data) if crc is None else crc
-    return struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 10, 0, 0, 0, 0x21, crc, len(data), len(data),
+    size = len(data) if size is None else size
+    return struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 10, 0, 0, 0, 0x21, crc, len(data), size,
                        len(name), 0) + name + data
 
 
@@ -189,6 +190,8 @@ class NativeCommand(unittest.TestCase):
 
     def test_exit_codes_and_where_the_words_go(self):
         self.write("BAD.PAK", archive(stored_member(b"BAD.TXT", b"abc", crc=0)))
+        self.write("SHORT.PAK", archive(stored_member(b"SHORT.TXT", b"abc", size=5)))
+        self.write("EMPTY.PAK", archive(stored_member(b"EMPTY.TXT", b"", crc=0, size=5)))
         os.mkdir(os.path.join(self.dir, "out"))
         cases = [
             # arguments, exit code, standard error
@@ -196,6 +199,8 @@ class NativeCommand(unittest.TestCase):
             (["A.PAK", "out", "ONE.TXT"], 0, ""),
             (["BAD.PAK", "out"], 1, "\nWARNING: File out\\BAD.TXT fails CRC check!\n"
                                     "   Stored CRC = 00000000h   Calculated CRC = 352441C2h\n"),
+            (["SHORT.PAK", "out"], 1, "\nWARNING: File out\\SHORT.TXT is damaged: its size is 3, not 5!\n"),
+            (["EMPTY.PAK", "out"], 1, "EMPTY.TXT is damaged: its data is missing\nSkipping EMPTY.TXT ...\n"),
             (["A.PAK", "out", "NONE.*"], 1, "gorax: no member matches the patterns given\n"),
             (["MISSING.PAK"], 1, "File Not Found\n"),
         ]
