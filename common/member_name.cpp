@@ -37,8 +37,12 @@ bool NamesDevice(const StoredComponent& stored) {
 
 MemberNameVerdict JudgeMemberName(const char* name, uint16_t length) {
     if (length > 0 && IsSeparator(name[0])) return MemberNameLeavesTarget;  // from the root
-    for (uint16_t i = 0; i < length; ++i)
+    for (uint16_t i = 0; i < length; ++i) {
         if (name[i] == ':') return MemberNameLeavesTarget;  // a drive, "C:X" too
+        // The system ends a name at its first zero byte and would see
+        // another name than the one judged here ("CON\0X" is CON).
+        if (name[i] == 0) return MemberNameLeavesTarget;
+    }
     uint16_t start = 0;
     for (uint16_t i = 0; i <= length; ++i) {
         if (i < length && !IsSeparator(name[i])) continue;

@@ -99,6 +99,11 @@ void SkipArchiveBytes(uint32_t count) {
     FillInputBuffer();
 }
 
+bool ArchiveHasMore() {
+    if (!archiveInput.inputEnded && archiveInput.inPos > archiveInput.inCount) FillInputBuffer();
+    return !archiveInput.inputEnded;
+}
+
 void CloseArchive() {
     ioResult = CloseFile(archiveInput.handle);
     ReportIOResult();

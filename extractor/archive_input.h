@@ -22,6 +22,9 @@ void OpenArchive(const char* path);
 void FillInputBuffer();
 void ReadArchiveBytes(uint8_t* destination, uint16_t count);
 void SkipArchiveBytes(uint32_t count);
+// True when the archive holds another byte at the read position (the next
+// block is read when the buffer is used up, as the next read would).
+bool ArchiveHasMore();
 void CloseArchive();
 
 // Every byte of the archive passes through these two: inline, with the

@@ -62,8 +62,13 @@ void CopyStoredMember() {
     while ((count = TakeCompressedRun(OutputRoom(), offset)) > 0) WriteOutputRun(archiveInput.buffer, offset, count);
 }
 
+// A member with a size in its header and no data at all (none given, or the
+// archive ends at its header): nothing of it can come out.
+bool MemberDataMissing() {
+    return memberHeader.uncompressedSize != 0 && (memberHeader.compressedSize == 0 || !ArchiveHasMore());
+}
+
 void WarnAboutCrc() {
-    ++runOutcome.membersFailed;
     CountedString line, hex;
     PathText path;
     OutputPath(path);
@@ -77,6 +82,24 @@ void WarnAboutCrc() {
     AppendText(line, "   Calculated CRC = ");
     FormatHex32(memberOutput.runningCrc, hex);
     Append(line, hex);
+    WriteString(line);
+    WriteEmptyLine();
+}
+
+// What came out is not as long as the header says. The CRC cannot always
+// tell: a header's CRC of 0 agrees with nothing at all.
+void WarnAboutSize() {
+    CountedString line;
+    PathText path;
+    OutputPath(path);
+    WriteEmptyLine();
+    WriteText("WARNING: File ");
+    WriteText(path.text);
+    Assign(line, " is damaged: its size is ");
+    AppendDecimal(line, memberOutput.memberBytesOut);
+    AppendText(line, ", not ");
+    AppendDecimal(line, memberHeader.uncompressedSize);
+    AppendChar(line, '!');
     WriteString(line);
     WriteEmptyLine();
 }
@@ -119,8 +142,9 @@ void ProcessArchive() {
 
 // Everything that can stop a member is decided before its file is created,
 // so that a member that cannot be written leaves an existing file of that
-// name alone: the name, the method, the encryption flag, the memory for the
-// decoder's tables. The tables are released before the next member.
+// name alone: the name, the method, the encryption flag, data that is not
+// there, the memory for the decoder's tables. The tables are released
+// before the next member.
 void ExtractSelectedMember() {
     ++runOutcome.membersSelected;
     MemberNameVerdict verdict = JudgeMemberName(memberHeader.memberName.text, memberHeader.memberName.length);
@@ -133,6 +157,11 @@ void ExtractSelectedMember() {
     if (memberHeader.flags & FlagEncrypted) {
         WriteString(memberHeader.memberName);
         WriteLine(" is encrypted");
+        return SkipMemberData();
+    }
+    if (MemberDataMissing()) {
+        WriteString(memberHeader.memberName);
+        WriteLine(" is damaged: its data is missing");
         return SkipMemberData();
     }
 
@@ -171,7 +200,7 @@ void ExtractSelectedMember() {
 }
 
 // Decodes into the open output file with the decoder's tables in place, and
-// checks the CRC-32.
+// checks the CRC-32 and the size of what came out.
 void ExtractMember() {
     memberOutput.runningCrc = 0xFFFFFFFFu;
     archiveInput.compressedLeft = memberHeader.compressedSize;
@@ -189,10 +218,16 @@ void ExtractMember() {
     TakeOutputCrc();
     memberOutput.runningCrc = ~memberOutput.runningCrc;
     if (HasDataDescriptor()) {
-        // Streaming writers often leave the header's CRC 0 and give it here.
-        uint32_t descriptorCrc = PassDataDescriptor();
+        // Streaming writers often leave the header's CRC and size 0 and
+        // give them here.
+        DataDescriptor descriptor = PassDataDescriptor();
         descriptorPassed = true;
-        if (memberHeader.crc32 == 0) memberHeader.crc32 = descriptorCrc;
+        if (memberHeader.crc32 == 0) memberHeader.crc32 = descriptor.crc32;
+        if (memberHeader.uncompressedSize == 0) memberHeader.uncompressedSize = descriptor.uncompressedSize;
     }
-    if (memberOutput.runningCrc != memberHeader.crc32) WarnAboutCrc();
+    bool crcFails = memberOutput.runningCrc != memberHeader.crc32;
+    bool sizeDiffers = memberOutput.memberBytesOut != memberHeader.uncompressedSize;
+    if (crcFails) WarnAboutCrc();
+    if (sizeDiffers) WarnAboutSize();
+    if (crcFails || sizeDiffers) ++runOutcome.membersFailed;
 }

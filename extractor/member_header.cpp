@@ -27,7 +27,7 @@ void ReadCountedField(CountedString& field, uint16_t length) {
 
 }  // namespace
 
-uint32_t PassDataDescriptor() {
+DataDescriptor PassDataDescriptor() {
     static const uint8_t DescriptorSignature[4] = {0x50, 0x4B, 0x07, 0x08};
     uint8_t fields[12];
     ReadArchiveBytes(fields, 4);
@@ -38,7 +38,7 @@ uint32_t PassDataDescriptor() {
         ReadArchiveBytes(fields, 12);
     else
         ReadArchiveBytes(fields + 4, 8);
-    return DoubleWord(fields);
+    return DataDescriptor{DoubleWord(fields), DoubleWord(fields + 4), DoubleWord(fields + 8)};
 }
 
 bool ReadMemberHeader() {

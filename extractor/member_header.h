@@ -30,9 +30,15 @@ enum : uint16_t { HeaderFieldBytes = 26 };
 enum : uint16_t { FlagDataDescriptor = 0x0008 };
 
 inline bool HasDataDescriptor() { return (memberHeader.flags & FlagDataDescriptor) != 0; }
+// What a data descriptor gives.
+struct DataDescriptor {
+    uint32_t crc32;
+    uint32_t compressedSize;
+    uint32_t uncompressedSize;
+};
 // With the sizes in the local header the descriptor can be passed over once
-// the data has been: reads it and answers the CRC it gives.
-uint32_t PassDataDescriptor();
+// the data has been: reads it and answers what it gives.
+DataDescriptor PassDataDescriptor();
 
 // True with the next member's header read and the archive at its first data
 // byte; false once the member list has ended. Ends the program on a

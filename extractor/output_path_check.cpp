@@ -22,11 +22,14 @@ uint16_t LengthWithoutFinalBackslash(const char* text) {
 
 }  // namespace
 
+// Where either true name cannot be found (a path past what the system
+// resolves, a result that does not fit), nobody can tell where the file
+// would land: the answer is no.
 bool OutputPathInTarget(const char* outputPath) {
     char target[TrueNameSize], output[TrueNameSize];
     const char* targetPath = extractorOptions.targetDir.length ? extractorOptions.targetDir.text : ".";
-    if (GetTrueName(targetPath, target) != 0) return true;
-    if (GetTrueName(outputPath, output) != 0) return true;
+    if (GetTrueName(targetPath, target) != 0) return false;
+    if (GetTrueName(outputPath, output) != 0) return false;
     uint16_t targetLength = LengthWithoutFinalBackslash(target);
     uint16_t outputLength = TextLength(output);
     if (outputLength <= targetLength) return false;

@@ -4,6 +4,6 @@
 // catches whatever a DOS version or a redirector reads differently.
 #pragma once
 
-// True when the path lies below the target directory, or when the system
-// cannot resolve it (then creating the file fails and says why).
+// True when the path lies below the target directory; false too when the
+// system cannot resolve the path or the target.
 bool OutputPathInTarget(const char* outputPath);

@@ -8,7 +8,7 @@ struct RunOutcome {
     bool patternsGiven;        // the member patterns came from the command line
     bool runFailed;            // a fatal error, or the archive could not be read
     uint32_t membersSelected;
-    uint32_t membersFailed;    // refused, skipped, not created, or with a bad CRC
+    uint32_t membersFailed;    // refused, skipped, not created, damaged, or with a bad CRC
 };
 
 extern RunOutcome runOutcome;

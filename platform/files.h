@@ -43,6 +43,8 @@ enum : uint8_t { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2 };
 
 uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle);
 // Creates the file, or truncates an existing one to zero bytes (DOS 3Ch).
+// The host replaces an existing file by a new one instead, so that another
+// name for its data (a hard link, a symbolic one) keeps what it holds.
 uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle);
 uint16_t CloseFile(FileHandle handle);
 // `done` is the number of bytes moved; fewer than asked is not an error by

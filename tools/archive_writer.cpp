@@ -143,6 +143,7 @@ const char* MemberNameProblem(const std::string& name) {
     if (name.back() == '/' || name.back() == '\\') return "names of directories are not allowed";
     switch (JudgeMemberName(name.data(), static_cast<uint16_t>(name.size()))) {
     case MemberNameLeavesTarget:
+        if (name.find('\0') != std::string::npos) return "a NUL byte is not allowed in names";
         if (name[0] == '/' || name[0] == '\\') return "absolute names are not allowed";
         if (name.find(':') != std::string::npos) return "drive letters are not allowed in names";
         return "\"..\" is not allowed in names (nor \"...\", an empty component, or dots and blanks that DOS reads as \"..\")";

@@ -2,7 +2,7 @@
 // the manners of a Linux command. Its arguments come as the shell gave them
 // (blanks kept, any length); its messages go to standard error; and its exit
 // code tells what happened:
-//   0  every selected member was extracted with a good CRC
+//   0  every selected member was extracted whole, with a good CRC
 //   1  a member failed or was skipped, the run ended early, or patterns were
 //      given and no member matched them
 //   2  a command line it cannot use
@@ -23,8 +23,8 @@ const char UsageText[] =
     "  an argument naming a directory is the target, any other is a member\n"
     "  pattern in the DOS manner (* and ?, default *.*, at most 20).\n"
     "  Silent when all goes well; messages on standard error. Exit code 0 when\n"
-    "  every selected member came out with a good CRC, 1 when one did not or no\n"
-    "  member matched the patterns, 2 for a command line it cannot use.\n";
+    "  every selected member came out whole with a good CRC, 1 when one did not\n"
+    "  or no member matched the patterns, 2 for a command line it cannot use.\n";
 
 uint8_t NativeExitCode(uint8_t exitCode) {
     if (exitCode != 0) return exitCode;  // a failed read of the archive: its error number

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <fnmatch.h>
@@ -146,23 +147,61 @@ FarPointer transferArea = nullptr;
 FarPointer GetDiskTransferArea() { return transferArea; }
 void SetDiskTransferArea(FarPointer area) { transferArea = area; }
 
+namespace {
+
+std::string ParentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// The directory with its symbolic links followed, as a file in it would be
+// reached. Levels that are not there yet (a member's directory the archive
+// does not make) are taken as written: nothing lies behind them, and
+// creating the file there fails and says so. False for anything the host
+// cannot resolve: a path past its limit, a link that leads nowhere, a loop.
+bool ResolveDirectory(const std::string& directory, std::string& resolved) {
+    std::string existing = directory, missing;
+    char buffer[PATH_MAX];
+    while (!realpath(existing.c_str(), buffer)) {
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+        struct stat info;
+        if (lstat(existing.c_str(), &info) == 0) return false;  // there, yet it leads nowhere
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+        size_t slash = existing.find_last_of('/');
+        std::string name = slash == std::string::npos ? existing : existing.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") return false;
+        missing = "/" + name + missing;
+        existing = ParentOf(existing);
+    }
+    resolved = buffer;
+    if (resolved == "/" && !missing.empty()) resolved.clear();
+    resolved += missing;
+    return true;
+}
+
+}  // namespace
+
 // The host has no canonicaliser of DOS names; the directory part is
 // resolved by the host (symbolic links followed, as the file would be
-// reached), the last component kept as it is, and the result given the DOS
-// form "C:\DIR\NAME".
+// reached), the last component kept as it is (a link there is replaced,
+// not followed), and the result given the DOS form "C:\DIR\NAME". A path
+// that ends in a separator names a directory, which the host reaches
+// through a link of that name too: it is resolved whole, as the target
+// directory is. A result longer than TrueNameSize is an error.
 uint16_t GetTrueName(const char* path, char* trueName) {
     std::string host = HostPathFromDos(path);
+    bool namesDirectory = host.size() > 1 && host.back() == '/';
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     std::string directory = host, last;
     size_t slash = host.find_last_of('/');
     std::string tail = slash == std::string::npos ? host : host.substr(slash + 1);
-    if (tail != "." && tail != "..") {
-        directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+    if (!namesDirectory && tail != "." && tail != "..") {
+        directory = ParentOf(host);
         last = tail;
     }
-    char resolved[PATH_MAX];
-    if (!realpath(directory.c_str(), resolved)) return 3;
-    std::string result = std::string("C:") + resolved;
+    std::string resolved;
+    if (!ResolveDirectory(directory, resolved)) return 3;
+    std::string result = "C:" + resolved;
     if (!last.empty()) {
         if (result.back() != '/') result += '/';
         result += last;

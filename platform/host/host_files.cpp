@@ -62,21 +62,25 @@ uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle) {
     (void)attributes;
     if (uint16_t fault = HostInjectedFault(HostCallCreate)) return fault;
     std::string hostPath = HostPathFromDos(path);
+    // A new file under the name, never through a link that appears
+    // meanwhile; a pipe without a reader does not hold the open up.
+    int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK;
     struct stat info;
     if (lstat(hostPath.c_str(), &info) == 0) {
-        if (S_ISLNK(info.st_mode)) {
-            // DOS knows no links: the name is replaced by a new file, and
-            // whatever the link points to is left alone.
+        if (S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR))) {
+            // DOS knows no links: an existing name is replaced by a new file,
+            // never written through, so that whatever else shares its data (a
+            // file a link points to, another hard link) is left alone.
             if (unlink(hostPath.c_str()) != 0) return DosErrorFromErrno(errno, hostPath);
         } else if (S_ISDIR(info.st_mode) || !(info.st_mode & S_IWUSR)) {
             // A read-only file (no write permission for its owner) is refused
             // as DOS refuses one with the read-only attribute, even for root.
             return 5;
+        } else {
+            flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK;  // a device or a pipe: the caller asks which
         }
     }
-    // Never through a link that appears meanwhile; a pipe without a reader
-    // does not hold the open up (the caller asks whether it is a device).
-    int descriptor = open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    int descriptor = open(hostPath.c_str(), flags, 0666);
     if (descriptor < 0) return DosErrorFromErrno(errno, hostPath);
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     handle = NewHandle(descriptor);

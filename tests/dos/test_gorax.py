@@ -152,7 +152,7 @@ class FailureMessageTest(unittest.TestCase):
         cls.work = tempfile.TemporaryDirectory(prefix="gorax-messages-")
         folder = cls.work.name
         shutil.copy(dosbox.program("GORAX.EXE"), folder)
-        for directory in ("M1", "M2", "M3"):
+        for directory in ("M1", "M2", "M3", "M4", "M5"):
             os.mkdir(os.path.join(folder, directory))
         with open(os.path.join(folder, "NOSUB.ZIP"), "wb") as archive:
             archive.write(stored_archive([(b"NOSUB\\FILE.TXT", b"lost"), (b"AFTER.TXT", b"after")]))
@@ -160,6 +160,13 @@ class FailureMessageTest(unittest.TestCase):
             archive.write(stored_archive([(b"BADCRC.TXT", b"abc", 0)]))
         with open(os.path.join(folder, "PLAIN.PAK"), "wb") as archive:
             archive.write(stored_archive([(b"P.TXT", b"pak")]))
+        # A name DOS cannot resolve (function 60h fails on the "|"): nobody
+        # can tell where it would land, so it is refused.
+        with open(os.path.join(folder, "BAR.ZIP"), "wb") as archive:
+            archive.write(stored_archive([(b"A|B.TXT", b"bar"), (b"AFTER.TXT", b"after")]))
+        # DOS ends a name at its first NUL byte: this one is the device CON.
+        with open(os.path.join(folder, "ZERO.ZIP"), "wb") as archive:
+            archive.write(stored_archive([(b"CON\x00X", b"con"), (b"AFTER.TXT", b"after")]))
         cls.cases = [
             # command, screen rows from the top
             ("GORAX.EXE", []),
@@ -171,6 +178,10 @@ class FailureMessageTest(unittest.TestCase):
             ("GORAX.EXE BADCRC.ZIP M2\\", ["", "WARNING: File M2\\BADCRC.TXT fails CRC check!",
                                            "   Stored CRC = 00000000h   Calculated CRC = 352441C2h"]),
             ("GORAX.EXE plain M3", []),  # upper-cased, .PAK added; M3 without its backslash
+            ("GORAX.EXE BAR.ZIP M4", ["Refusing to write outside the target directory: A|B.TXT",
+                                      "Skipping A|B.TXT ..."]),
+            ("GORAX.EXE ZERO.ZIP M5", ["Refusing to write outside the target directory: CON\x00X",
+                                      "Skipping CON\x00X ..."]),
         ]
         cls.results = dosbox.run_dos(folder, [case[0] for case in cls.cases],
                                      dosbox.program("DOSRUN.EXE"), timeout=60)
@@ -193,6 +204,8 @@ class FailureMessageTest(unittest.TestCase):
         self.assertEqual(self.read("M1", "AFTER.TXT"), b"after")  # the member after the skipped one
         self.assertEqual(self.read("M2", "BADCRC.TXT"), b"abc")   # written in full despite its CRC
         self.assertEqual(self.read("M3", "P.TXT"), b"pak")
+        for directory in ("M4", "M5"):
+            self.assertEqual(os.listdir(os.path.join(self.work.name, directory)), ["AFTER.TXT"])
 
 
 DEVICE_LINE = "Refusing to write to a device: "
@@ -276,9 +289,10 @@ class RootDirectoryTest(unittest.TestCase):
 
 
 class ArchiveEndTest(unittest.TestCase):
-    """A 43-byte archive whose header claims 4 GiB writes its 4 bytes and
-    ends at once; members that cannot be decoded leave an existing file of
-    their name alone."""
+    """A 43-byte archive whose header claims 4 GiB writes its 4 bytes, says
+    that the member is damaged and ends at once; members that cannot be
+    decoded, or have no data, leave an existing file of their name alone.
+    GORAX.EXE ends with exit code 0 all the same, as after a CRC warning."""
 
     @classmethod
     def setUpClass(cls):
@@ -292,9 +306,12 @@ class ArchiveEndTest(unittest.TestCase):
             archive.write(bomb)
         secret = bytearray(stored_member(b"SECRET.TXT", b"scrambled"))
         secret[6] |= 0x01  # encrypted
+        empty = bytearray(stored_member(b"EMPTY.TXT", b"", 0))
+        empty[22:26] = (5).to_bytes(4, "little")  # uncompressed size 5, and no data
         with open(os.path.join(folder, "KEEP.ZIP"), "wb") as archive:
-            archive.write(member_with_method(b"IMPLODED.TXT", b"data", 6) + bytes(secret) + CENTRAL_HEADER + bytes(42))
-        for name in ("IMPLODED.TXT", "SECRET.TXT"):
+            archive.write(member_with_method(b"IMPLODED.TXT", b"data", 6) + bytes(secret) + bytes(empty)
+                          + CENTRAL_HEADER + bytes(42))
+        for name in ("IMPLODED.TXT", "SECRET.TXT", "EMPTY.TXT"):
             with open(os.path.join(folder, "OUT", name), "wb") as old:
                 old.write(b"keep")
         cls.results = dosbox.run_dos(folder, ["GORAX.EXE BOMB.ZIP OUT", "GORAX.EXE KEEP.ZIP OUT"],
@@ -309,14 +326,18 @@ class ArchiveEndTest(unittest.TestCase):
             return data.read()
 
     def test_size_bomb_writes_only_what_is_there(self):
-        self.assertEqual((self.results[0].exit_code, self.results[0].lines()), (0, []))
+        self.assertEqual((self.results[0].exit_code, self.results[0].screen[:2]),
+                         (0, ["", "WARNING: File OUT\\BOMB.TXT is damaged: its size is 4, not 4294967295!"]))
+        self.assertEqual(self.results[0].lines(), self.results[0].screen[1:2])
         self.assertEqual(self.read("BOMB.TXT"), b"real")
 
     def test_undecodable_members_keep_existing_files(self):
+        self.assertEqual(self.results[1].exit_code, 0)
         self.assertEqual(self.results[1].lines(), [
             "Unknown compression method used on IMPLODED.TXT", "Skipping IMPLODED.TXT ...",
-            "SECRET.TXT is encrypted", "Skipping SECRET.TXT ..."])
-        self.assertEqual((self.read("IMPLODED.TXT"), self.read("SECRET.TXT")), (b"keep", b"keep"))
+            "SECRET.TXT is encrypted", "Skipping SECRET.TXT ...",
+            "EMPTY.TXT is damaged: its data is missing", "Skipping EMPTY.TXT ..."])
+        self.assertEqual([self.read(name) for name in ("IMPLODED.TXT", "SECRET.TXT", "EMPTY.TXT")], [b"keep"] * 3)
 
 
 def member_with_method(name: bytes, data: bytes, method: int) -> bytes:

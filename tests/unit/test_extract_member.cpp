@@ -150,6 +150,20 @@ TEST_F(Extract, DeviceNamesAreRefused) {
     EXPECT_EQ(run.screen, RefusalLines("Refusing to write to a device: ", blanks));
 }
 
+// DOS and Linux end a name at its first NUL byte, so that "CON\0X" would
+// be the device CON on DOS and the file CON natively: a name holding one is
+// refused in both builds, whatever comes after it.
+TEST_F(Extract, NamesHoldingANulByteAreRefused) {
+    const std::vector<std::string> names = {std::string("CON\0X", 5), std::string("A\0B.TXT", 7)};
+    ArchiveBuilder archive;
+    for (const std::string& name : names) archive.Add(StoredMember(name, BytesOf("cut")));
+    archive.Add(StoredMember("GOOD", BytesOf("good"))).EndOfMembers();
+    GoraxRun run = Extraction::Extract(archive);
+    EXPECT_EQ(run.screen, RefusalLines(RefusedOutside, names));
+    for (const char* cut : {"CON", "A"}) EXPECT_FALSE(OutputExists(cut)) << cut;
+    EXPECT_EQ(Output("GOOD"), BytesOf("good"));
+}
+
 // The system's own reading of the output path has the last word: a
 // directory in the target that leads elsewhere (here a symbolic link on the
 // host) does not take the member out of the target.
@@ -255,13 +269,14 @@ TEST_F(Extract, ArchiveEndingInsideMemberData) {
     GoraxRun run = Extraction::Extract(archive);
     EXPECT_EQ(Output("CUT"), BytesOf("abcd"));
     EXPECT_EQ(run.screen, "\nWARNING: File OUT\\CUT fails CRC check!\n"
-                          "   Stored CRC = 4B8E39EFh   Calculated CRC = ED82CD11h\n");
+                          "   Stored CRC = 4B8E39EFh   Calculated CRC = ED82CD11h\n"
+                          "\nWARNING: File OUT\\CUT is damaged: its size is 4, not 6!\n");
 }
 
 // Headers that claim 4 GiB in an archive of a few dozen bytes, for every
 // kind of decoder: only the bytes the archive holds are decoded (no disk
-// quota needed), the CRC verdict is that of those bytes (right here), and
-// the run ends as at the end of the member list.
+// quota needed), the CRC verdict is that of those bytes (right here), the
+// size tells the damage, and the run ends as at the end of the member list.
 TEST_F(Extract, SizeBombsWriteOnlyWhatTheArchiveHolds) {
     struct Case {
         const char* what;
@@ -288,9 +303,76 @@ TEST_F(Extract, SizeBombsWriteOnlyWhatTheArchiveHolds) {
         archive.Add(member);
         GoraxRun run = Extraction::Extract(archive);
         EXPECT_EQ(Output("BOMB"), c.written) << c.what;
-        EXPECT_EQ(run.screen, "") << c.what;
+        EXPECT_EQ(run.screen, "\nWARNING: File OUT\\BOMB is damaged: its size is " + std::to_string(c.written.size()) +
+                                  ", not 4294967295!\n")
+            << c.what;
         EXPECT_EQ(run.exitCode, 0) << c.what;
     }
+}
+
+// A member that comes out with another size than its header gives is
+// damaged, even where its CRC agrees with what came out (a header's CRC of
+// 0 agrees with nothing at all): a line of its own says so, for every kind
+// of decoder, and the next member follows.
+TEST_F(Extract, MembersOfAnotherSizeThanTheirHeaderSaysAreDamaged) {
+    Bytes followersThenRe = [] {
+        BitWriter bits;
+        for (int value = 255; value >= 0; --value) bits.Put(0, 6);
+        return bits.Put('r', 8).Put('e', 8).bytes;
+    }();
+    struct Case {
+        const char* what;
+        uint16_t method;
+        Bytes data;     // as stored
+        uint32_t size;  // the header's uncompressed size
+        Bytes written;
+    } cases[] = {
+        {"stored, shorter", 0, BytesOf("abc"), 5, BytesOf("abc")},
+        {"stored, longer", 0, BytesOf("abcdef"), 3, BytesOf("abcdef")},
+        {"shrunk, shorter", 1, BitWriter().Put('h', 9).Put('i', 9).bytes, 3, BytesOf("hi")},
+        {"shrunk, longer", 1, BitWriter().Put('h', 9).Put('i', 9).bytes, 1, BytesOf("hi")},
+        {"reduced, shorter", 5, followersThenRe, 3, BytesOf("re")},
+    };
+    for (const Case& c : cases) {
+        MemberSpec member = StoredMember("DAMAGED", c.data);
+        member.method = c.method;
+        member.uncompressedSize = c.size;
+        member.crc32 = Crc32Of(c.written);
+        ArchiveBuilder archive;
+        archive.Add(member).Add(StoredMember("NEXT", BytesOf("n"))).EndOfMembers();
+        GoraxRun run = Extraction::Extract(archive);
+        EXPECT_EQ(run.screen, "\nWARNING: File OUT\\DAMAGED is damaged: its size is " +
+                                  std::to_string(c.written.size()) + ", not " + std::to_string(c.size) + "!\n")
+            << c.what;
+        EXPECT_EQ(Output("DAMAGED"), c.written) << c.what;
+        EXPECT_EQ(Output("NEXT"), BytesOf("n")) << c.what;
+    }
+}
+
+// A member whose data holds nothing at all, none given or none left in the
+// archive, while its header gives a size: nothing of it can be written, so
+// no file is made for it and an existing one keeps its contents.
+TEST_F(Extract, MembersWithoutTheirDataLeaveExistingFilesAlone) {
+    MemberSpec stored = StoredMember("STORED", Bytes());
+    stored.uncompressedSize = 5;
+    MemberSpec shrunk = stored;
+    shrunk.name = "SHRUNK";
+    shrunk.method = 1;
+    MemberSpec gone = StoredMember("GONE", BytesOf("gone"));
+    ArchiveBuilder archive;
+    archive.Add(stored).Add(shrunk).Add(gone);
+    archive.bytes.resize(archive.bytes.size() - 4);  // the archive ends at the last header
+    for (const char* name : {"STORED", "SHRUNK", "GONE"}) WriteWholeFile(dir / ("OUT/" + std::string(name)), BytesOf("keep"));
+    GoraxRun run = Extraction::Extract(archive);
+    EXPECT_EQ(run.screen,
+              "STORED is damaged: its data is missing\nSkipping STORED ...\n"
+              "SHRUNK is damaged: its data is missing\nSkipping SHRUNK ...\n"
+              "GONE is damaged: its data is missing\nSkipping GONE ...\n");
+    for (const char* name : {"STORED", "SHRUNK", "GONE"}) EXPECT_EQ(Output(name), BytesOf("keep")) << name;
+
+    std::filesystem::remove(dir / "OUT/STORED");
+    run = Extraction::Extract(archive, "OUT STORED");
+    EXPECT_FALSE(OutputExists("STORED"));
 }
 
 TEST_F(Extract, OnlySelectedMembersAreWritten) {

@@ -75,7 +75,7 @@ TEST_F(MemberHeaders, FlagsVersionAndExtraFieldAreNotExamined) {
 // Members whose CRC and sizes also follow their data (flag bit 3), as
 // streaming writers make them. With the sizes in the header the descriptor
 // is passed over, signed or not, whether the member is extracted or skipped,
-// and its CRC counts when the header's is 0.
+// and its CRC and uncompressed size count where the header's are 0.
 TEST_F(MemberHeaders, DataDescriptorsArePassedOver) {
     const Bytes content = BytesOf("described");
     ArchiveBuilder descriptor;
@@ -84,17 +84,20 @@ TEST_F(MemberHeaders, DataDescriptorsArePassedOver) {
         const char* what;
         bool signature;
         bool crcInHeader;
+        bool sizeInHeader;
         const char* arguments;
     } cases[] = {
-        {"signed descriptor", true, true, "OUT"},
-        {"descriptor without its signature", false, true, "OUT"},
-        {"CRC only in the descriptor", true, false, "OUT"},
-        {"skipped member", true, true, "OUT NEXT.TXT"},
+        {"signed descriptor", true, true, true, "OUT"},
+        {"descriptor without its signature", false, true, true, "OUT"},
+        {"CRC only in the descriptor", true, false, true, "OUT"},
+        {"uncompressed size only in the descriptor", true, false, false, "OUT"},
+        {"skipped member", true, true, true, "OUT NEXT.TXT"},
     };
     for (const Case& c : cases) {
         MemberSpec member = StoredMember("D.TXT", content);
         member.flags = 0x0008;
         if (!c.crcInHeader) member.crc32 = 0;
+        if (!c.sizeInHeader) member.uncompressedSize = 0;
         ArchiveBuilder archive;
         archive.Add(member);
         if (c.signature) archive.Raw(std::string("PK\x07\x08", 4));

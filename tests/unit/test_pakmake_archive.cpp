@@ -101,6 +101,7 @@ TEST(PakArchive, MemberNamesThatWouldLeaveTheTargetAreRefused) {
         {"...", false},            {".../X", false},           {"C:X", false},
         {"A\\..\\B", false},        {".. /X", false},           {"\\ROOT", false},
         {"CON", false},            {"sub/nul.txt", false},     {"a//b", false},
+        {std::string("CON\0X", 5), false}, {std::string("A\0B", 3), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MemberNameProblem(c.name) == nullptr, c.accepted) << c.name;
