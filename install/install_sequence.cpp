@@ -13,6 +13,7 @@
 #include "install/current_directory.h"
 #include "install/text_helpers.h"
 #include "platform/console.h"
+#include "platform/critical_error.h"
 #include "platform/directory.h"
 #include "platform/file_sharing.h"
 #include "platform/process.h"
@@ -261,6 +262,10 @@ bool ExtractPackageArchives() {
 }  // namespace
 
 uint8_t RunInstaller() {
+    // The installer's own DOS calls fail on a critical error, for the whole
+    // run, so that each takes its failure path and nobody is asked; the
+    // children get DOS's handler through the launcher.
+    BeginFailingCriticalErrors();
     // 1, 2: the first argument, and file sharing.
     ConsoleOpen();
     state.noVesa = FirstArgumentIsNoVesa();

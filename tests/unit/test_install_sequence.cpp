@@ -199,6 +199,54 @@ TEST_F(InstallSequence, ACopyIsDoneOnlyWhenItsTargetIsThere) {
     EXPECT_EQ(CallsOf("COMMAND.COM").size(), 48u);  // nothing is run for a missing source
 }
 
+TEST_F(InstallSequence, ACriticalErrorInTheInstallersOwnCallsTakesItsFailurePathAndNobodyIsAsked) {
+    const std::string floppy = Upper(Dos("FLOPPY"));
+    struct Case {
+        const char* name;
+        std::string installDir, pathPart;
+        uint8_t call;
+        uint32_t times;
+        int keys;  // after the directory, all of them read
+        int exitCode;
+        std::vector<std::string> lines;  // shown
+        size_t interpreterRuns;          // copies and the first run
+        size_t failedCopies;
+    } cases[] = {
+        // Every call on the install directory meets one, as on a drive
+        // with no disk in it: nothing can be made or found there.
+        {"the install directory's disk is not ready", Dos("FLOPPY"), "\\FLOPPY", HostCallAny, 0, 4, 0,
+         {"Error creating directory! ", "\nError copying:TAVERO.EXE\n", "\xFE Error reading " + floppy + "\\CONFIG.1\n"},
+         50, 49},
+        {"a copy source cannot be looked for", Dos("TAVERO"), "NOTICE.TXT", HostCallFind, 1, 4, 0,
+         {"\nError copying:NOTICE.TXT\n"}, 49, 1},
+        // (The launcher's own changes there meet it too: its path
+        // qualification answers "ignore" and the extractor is not run.)
+        {"the changes back to the distribution directory", Dos("TAVERO"), "\\DIST", HostCallChangeDirectory, 0, 0, 83,
+         {"\xFE I/O error 83 changing back to "}, 0, 0},
+        {"reading CONFIG.1", Dos("TAVERO"), "CONFIG.1", HostCallRead, 0, 3, 83,
+         {"\xFE I/O error 83 reading " + tavero() + "\\CONFIG.1\n"}, 50, 0},
+        {"closing CONFIG.1", Dos("TAVERO"), "CONFIG.1", HostCallClose, 0, 3, 83,
+         {"\xFE I/O error 83 reading " + tavero() + "\\CONFIG.1\n"}, 50, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        keys_.clear();
+        if (c.installDir == Dos("FLOPPY")) config_.clear();  // CONFIG finds no directory to write it in
+        TypeInstallDir(c.installDir);
+        for (int i = 0; i < c.keys; ++i) Key(AnyKey);
+        HostCriticalErrorOn(c.pathPart, c.call, c.times);
+        EXPECT_EQ(Run(), c.exitCode);
+        EXPECT_EQ(HostCriticalErrorPrompts(), 0u);
+        EXPECT_EQ(HostKeysRead(), keys_.size());
+        for (const std::string& line : c.lines) EXPECT_TRUE(Shows(line)) << line;
+        EXPECT_EQ(CallsOf("COMMAND.COM").size(), c.interpreterRuns);
+        EXPECT_EQ(Count("Error copying:"), c.failedCopies);
+    }
+}
+
 TEST_F(InstallSequence, TheInterpreterGetsItsSwitchesInFrontOfTheArguments) {
     environment_ = {"COMSPEC=" + Dos("DIST\\COMMAND.COM") + " /E:512", "PATH="};
     FullRunKeys(Dos("TAVERO"));
