@@ -28,6 +28,10 @@ void HostResetForTest();
 const std::string& HostConsoleTranscript();
 // One row of the cell screen, trailing blanks removed.
 std::string HostScreenRow(uint8_t row);
+// In the queue, HostKeyCtrlBreak is Ctrl-Break: the BIOS calls interrupt
+// 1Bh (the break catch, when it is in force, notes it) and leaves the key
+// 0000h to be read.
+enum : uint16_t { HostKeyCtrlBreak = 0xFFFF };
 void HostQueueKeys(const std::vector<uint16_t>& keys);
 uint32_t HostKeysRead();
 void HostSetTerminalEcho(bool echo);

@@ -1,13 +1,15 @@
 // The test doubles of the host platform, for test binaries only: a disk
 // quota and injected faults for the file calls, a memory limit, exit as an
 // exception, a transcript of the screen, scripted keys, a pretended current
-// directory, critical errors on chosen calls. They fill the seams of
-// host_seams.h; tests steer them through host_test_hooks.h.
+// directory, critical errors on chosen calls, Ctrl-Break and the break
+// catch. They fill the seams of host_seams.h; tests steer them through
+// host_test_hooks.h.
 #include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/ctrl_break.h"
 #include "platform/file_sharing.h"
 #include "platform/host/host_seams.h"
 #include "platform/host/host_test_hooks.h"
@@ -43,6 +45,8 @@ struct Doubles {
     bool terminalEcho = false;
     bool directoryOverridden = false;
     std::string overriddenDirectory;
+    bool catchingBreaks = false;
+    bool breakNoted = false;
 };
 
 Doubles doubles;
@@ -139,8 +143,17 @@ bool HostTakeScriptedKey(uint16_t& key) {
     if (doubles.queuedKeys.empty()) return false;
     key = doubles.queuedKeys.front();
     doubles.queuedKeys.pop_front();
+    if (key == HostKeyCtrlBreak) {
+        if (doubles.catchingBreaks) doubles.breakNoted = true;  // interrupt 1Bh
+        key = 0x0000;
+    }
     return true;
 }
+
+// ---- the break catch of platform/ctrl_break.h ------------------------------
+
+void BeginBreakCatch() { doubles.catchingBreaks = true; }
+bool BreakRequested() { return doubles.breakNoted; }
 
 bool HostHasScriptedKey() { return !doubles.queuedKeys.empty(); }
 bool HostKeysFromTerminal() { return doubles.terminalEcho; }
