@@ -247,6 +247,51 @@ TEST_F(InstallSequence, ACriticalErrorInTheInstallersOwnCallsTakesItsFailurePath
     }
 }
 
+TEST_F(InstallSequence, CtrlBreakAtAPromptStopsTheInstallationInOrder) {
+    const std::string tail = "\xFE Ctrl-Break: the installation stopped ";
+    struct Case {
+        const char* name;
+        const char* commandTail;
+        std::vector<uint16_t> keys;  // after the directory, when there is one
+        bool directory;
+        std::string line;
+        std::vector<std::string> programs;
+    } cases[] = {
+        {"at the first picture", "", {HostKeyCtrlBreak}, false, tail + "before anything was installed.", {}},
+        {"in the directory editor", "-NOVESA", {'a', HostKeyCtrlBreak}, false, tail + "before anything was installed.",
+         Expected({{"GORAX.EXE", 1}})},
+        {"after copying", "-NOVESA", {HostKeyCtrlBreak}, true, tail + "after copying, before CONFIG.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}})},
+        {"before the archives", "-NOVESA", {AnyKey, AnyKey, HostKeyCtrlBreak}, true,
+         tail + "after the first run, before unpacking.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}})},
+        {"at the closing notes", "-NOVESA", {AnyKey, AnyKey, AnyKey, HostKeyCtrlBreak}, true,
+         tail + "after the installation was complete.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}, {"GORAX.EXE", 6}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        keys_.clear();
+        if (c.directory) TypeInstallDir(Dos("TAVERO"));
+        keys_.insert(keys_.end(), c.keys.begin(), c.keys.end());
+        Key(AnyKey);  // never read: nothing goes on after the break
+        EXPECT_EQ(Run(c.commandTail), 254);
+        EXPECT_EQ(HostKeysRead(), keys_.size() - 1);
+        EXPECT_EQ(Programs(), c.programs);
+        // One line on a text screen whose palette and border are DOS's
+        // again, and the operator back where the installer was started.
+        EXPECT_EQ(HostVideo().mode, 3);
+        EXPECT_EQ(HostVideo().dac[4][1], 0);
+        EXPECT_EQ(HostVideo().border, 0);
+        EXPECT_EQ(HostScreenRow(0), c.line);
+        EXPECT_EQ(HostScreenRow(1), "");
+        EXPECT_EQ(std::filesystem::path(finalDirectory_), std::filesystem::canonical(Host("DIST")));
+    }
+}
+
 TEST_F(InstallSequence, TheInterpreterGetsItsSwitchesInFrontOfTheArguments) {
     environment_ = {"COMSPEC=" + Dos("DIST\\COMMAND.COM") + " /E:512", "PATH="};
     FullRunKeys(Dos("TAVERO"));
