@@ -194,6 +194,9 @@ class FullInstallationTest(Session):
               file=sys.stderr)
         self.assertEqual(under_installer["psp"] - direct["psp"], kept_back)
         self.assertEqual(direct["free"] - under_installer["free"], kept_back)
+        # The installer takes Ctrl-Break and critical errors over for its
+        # own calls; its child gets the shell's handlers all the same.
+        self.assertEqual(under_installer["vectors"], direct["vectors"])
 
 
 class PromptsTest(Session):
