@@ -19,6 +19,8 @@ set(DOS_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_environment.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/critical_error_guard.S
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_critical_error.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/ctrl_break_catch.S
+  ${CMAKE_SOURCE_DIR}/platform/dos/dos_ctrl_break.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_process_services.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_memory_chain.cpp
 )

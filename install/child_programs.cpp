@@ -1,5 +1,6 @@
 #include "install/file_operations.h"
 #include "install/framed_screen.h"
+#include "install/stop_on_break.h"
 #include "install/text_helpers.h"
 #include "launcher/launcher.h"
 
@@ -28,6 +29,7 @@ void GetCommandInterpreter(CountedString& name, CountedString& switches) {
 }
 
 bool CopyFile(const CountedString& source, const CountedString& target) {
+    StopIfBreakRequested();
     if (!FileExists(source)) return false;
     CountedString interpreter, switches, arguments;
     GetCommandInterpreter(interpreter, switches);
@@ -48,6 +50,7 @@ bool CopyFile(const CountedString& source, const CountedString& target) {
 }
 
 bool RunChild(const CountedString& program, const CountedString& arguments) {
+    StopIfBreakRequested();
     uint16_t result = RunProgram(program, arguments, ChildSwapOptions, ChildNeededParagraphs);
     RestoreCursorShape();
     return result == 0;

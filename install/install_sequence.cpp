@@ -10,9 +10,11 @@
 #include "install/line_editor.h"
 #include "install/must_succeed.h"
 #include "install/package_files.h"
+#include "install/stop_on_break.h"
 #include "install/current_directory.h"
 #include "install/text_helpers.h"
 #include "platform/console.h"
+#include "platform/critical_error.h"
 #include "platform/directory.h"
 #include "platform/file_sharing.h"
 #include "platform/process.h"
@@ -118,6 +120,7 @@ void AskForInstallDir() {
 
 // Steps 11 to 15.
 void MakeDirectoryAndCopy() {
+    EnterStep(StepCopying);
     ShowExplanation(CopyHeading);
     state.savedDir = SaveCurrentDirectory();
     if (MakePath(state.installDir)) {
@@ -155,6 +158,7 @@ bool WaitAtPrompt() {
 
 // Steps 16 to 22; false when Escape ended them early.
 bool RunConfigurationAndFirstRun() {
+    EnterStep(StepBeforeConfiguration);
     ShowExplanation(ConfigNotice);
     if (WaitAtPrompt()) return false;
 
@@ -163,6 +167,7 @@ bool RunConfigurationAndFirstRun() {
     CountedString arguments = Text("1 ");
     Append(arguments, state.installDir);
     RunChild(Text("CONFIG"), arguments);
+    EnterStep(StepBeforeFirstRun);
     // A configuration utility may leave us in another directory; DCREATE.BAT
     // is looked for in this one.
     ChangeBackTo(state.savedDir);
@@ -180,6 +185,7 @@ bool RunConfigurationAndFirstRun() {
     Append(arguments, state.installDir);
     AppendText(arguments, " 1");
     RunChild(interpreter, arguments);
+    EnterStep(StepBeforeUnpacking);
     ChangeBackTo(state.savedDir);
 
     DrawFramedScreen();
@@ -217,6 +223,7 @@ void Extract(const char* archive, const CountedString& field, const char* target
 
 // Steps 23 to 30; false when CONFIG.1 could not be opened.
 bool ExtractPackageArchives() {
+    EnterStep(StepUnpacking);
     CountedString configName = state.installDir;
     AppendText(configName, "\\CONFIG.1");
     FileHandle handle;
@@ -263,6 +270,7 @@ bool ExtractPackageArchives() {
         Extract("info.pak", field, "\\INFO\\ >NUL ");
     }
     ReleaseConfigRecord(record);
+    EnterStep(StepComplete);
     // The closing notes fill all but two rows of the window: the lines about
     // unusable fields would scroll away before their wait. They get a wait
     // of their own here, as the error of a directory that cannot be made
@@ -277,6 +285,12 @@ bool ExtractPackageArchives() {
 }  // namespace
 
 uint8_t RunInstaller() {
+    // The installer's own DOS calls fail on a critical error, for the whole
+    // run, so that each takes its failure path and nobody is asked; a
+    // Ctrl-Break stops it in order. The children get DOS's handlers through
+    // the launcher.
+    BeginFailingCriticalErrors();
+    BeginBreakWatch();
     // 1, 2: the first argument, and file sharing.
     ConsoleOpen();
     state.noVesa = FirstArgumentIsNoVesa();

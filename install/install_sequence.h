@@ -8,4 +8,12 @@
 // Failures that must stop the installer (a directory it cannot go back to,
 // a configuration record it cannot read, a picture it cannot show) end the
 // program from inside, with their own exit codes.
+//
+// From its start to the end of the program, a critical error in one of the
+// installer's own DOS calls fails that call (platform/critical_error.h):
+// FileExists gives false, MakePath reports failure, the configuration
+// record and the changes back to a saved directory stop with I/O error 83.
+// DOS puts the shell's handler back when the program ends, and the launcher
+// gives it to every child. A Ctrl-Break stops the installer in order, with
+// InstallStoppedExitCode (stop_on_break.h).
 uint8_t RunInstaller();

@@ -2,4 +2,17 @@
 
 #include "platform/console.h"
 
-uint8_t WaitForKey() { return ConsoleReadKey(); }
+namespace {
+
+KeyWaitCheck keyWaitCheck = nullptr;
+
+}  // namespace
+
+void SetKeyWaitCheck(KeyWaitCheck check) { keyWaitCheck = check; }
+
+uint8_t WaitForKey() {
+    if (keyWaitCheck) keyWaitCheck();
+    uint8_t key = ConsoleReadKey();
+    if (keyWaitCheck) keyWaitCheck();
+    return key;
+}

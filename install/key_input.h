@@ -20,3 +20,8 @@ enum : uint8_t {
 
 // Waits for one key press and returns its (first or pending second) code.
 uint8_t WaitForKey();
+
+// What WaitForKey calls before it waits and after each key: where a program
+// looks for a Ctrl-Break (the installer stops there). None unless set.
+typedef void (*KeyWaitCheck)();
+void SetKeyWaitCheck(KeyWaitCheck check);

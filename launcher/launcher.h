@@ -7,7 +7,9 @@
 // interpreter, takes "<", ">", ">>", ">&" and ">&>" redirections out of the
 // argument text and carries them out itself, and on DOS moves all but 88
 // paragraphs of the program's memory to EMS, XMS or a swap file while the
-// child runs. It writes nothing on the screen and changes neither string.
+// child runs. It writes nothing on the screen and changes neither string,
+// and asks nobody anything: a critical error in one of its own DOS calls
+// fails that call (the child gets the handler the program started with).
 //
 // The result: high byte the stage, low byte the detail (run_results.h has
 // every code); 0 means the child ran and ended with exit code 0.

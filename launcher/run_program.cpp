@@ -5,6 +5,7 @@
 #include "launcher/redirections.h"
 #include "launcher/run_results.h"
 #include "launcher/start_child.h"
+#include "platform/critical_error.h"
 
 namespace {
 
@@ -48,7 +49,13 @@ uint16_t RunProgram(const CountedString& program, const CountedString& arguments
     CountedString argumentsCopy = arguments;
     RedirectionSlots slots;
     ClearSlots(slots);
+    // A critical error in one of the launcher's own calls (the swap file's
+    // create and writes, a file looked for) fails that call: it takes its
+    // failure path and nobody is asked. The child gets the handler the
+    // program started with.
+    BeginFailingCriticalErrors();
     uint16_t result = Run(programCopy, argumentsCopy, swapOptions, neededParagraphs, slots);
+    EndFailingCriticalErrors();
     ReleaseSlots(slots);
     return result;
 }

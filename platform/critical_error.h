@@ -1,10 +1,27 @@
-// A guard against DOS critical errors (interrupt 24h: drive not ready, no
-// disk, ...): while it is in force DOS gets the answer "ignore" instead of
-// asking the operator, and the guard remembers that it happened. Nothing
-// else of the program is changed; the previous handler comes back at the end.
+// What DOS does on a critical error (interrupt 24h: drive not ready, no
+// disk, write-protected disk, ...) instead of asking the operator "Abort,
+// Retry, Ignore, Fail". Two answers, each put in place for a stretch of the
+// program and taken away again; nothing else of the program is changed.
 #pragma once
+#include <stdint.h>
 
+// The error a DOS call returns when a critical error was answered "fail"
+// (DOS 3.0 and later).
+enum : uint16_t { DosErrorCriticalErrorFailed = 83 };
+
+// The guard: DOS gets the answer "ignore", and the guard remembers that it
+// happened. The previous handler comes back at the end.
 void BeginCriticalErrorGuard();
 // Puts the previous handler back; true when a critical error happened since
 // BeginCriticalErrorGuard.
 bool EndCriticalErrorGuard();
+
+// The failing handler, for a program's own DOS calls: a critical error
+// fails the call that met it (carry set, error 83), so that the call's own
+// failure path is taken and nobody is asked. Begin and End come in pairs,
+// nested up to MaxFailingDepth deep; each End puts back the handler its
+// Begin found, whatever was put in place in between and taken away again
+// (the guard above, a child program's handler).
+enum : uint8_t { MaxFailingDepth = 4 };
+void BeginFailingCriticalErrors();
+void EndFailingCriticalErrors();

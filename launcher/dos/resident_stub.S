@@ -518,14 +518,10 @@ ResidentContinuation:
     popl %ebp
     retl
 
-// Interrupts 23h and 24h while the launcher itself swaps out: Ctrl-Break is
-// ignored, a critical error fails the call.
+// Interrupt 23h while the launcher itself swaps out: Ctrl-Break is ignored
+// (a critical error fails the call: the platform's failing handler).
     .globl LauncherBreakHandler
 LauncherBreakHandler:
-    iret
-    .globl LauncherCriticalHandler
-LauncherCriticalHandler:
-    movb $3, %al
     iret
 
     .section .note.GNU-stack, "", @progbits

@@ -27,6 +27,7 @@
 #include "launcher/dos/swap_media.h"
 #include "launcher/redirection_files.h"
 #include "launcher/run_results.h"
+#include "platform/dos/dos_critical_error.h"
 #include "platform/dos/dos_memory_chain.h"
 #include "platform/dos/dos_process_services.h"
 #include "platform/directory.h"
@@ -41,7 +42,6 @@ extern char ReadBackFileMaster[];
 extern char CriticalErrorFails[];  // inside the stub
 uint16_t EnterResidentStub(uint16_t psp, uint16_t (*writeMainBlock)());
 void LauncherBreakHandler();
-void LauncherCriticalHandler();
 }
 
 namespace {
@@ -253,7 +253,7 @@ uint16_t SwapAndExec(uint16_t options, const CountedString& programPath, const C
     FarPointer childBreak = GetInterruptVector(BreakVector);
     FarPointer childCritical = GetInterruptVector(CriticalErrorVector);
     SetInterruptVector(BreakVector, InCode(reinterpret_cast<const void*>(&LauncherBreakHandler)));
-    SetInterruptVector(CriticalErrorVector, InCode(reinterpret_cast<const void*>(&LauncherCriticalHandler)));
+    SetInterruptVector(CriticalErrorVector, FailingCriticalErrorHandler());
 
     FarCopyIn(residentSave, psp, ResidentSaveStart, ResidentSaveBytes);
     mainDescriptor = MainBlockDescriptor();

@@ -1,9 +1,11 @@
 #include "platform/critical_error.h"
 
+#include "platform/dos/dos_critical_error.h"
 #include "platform/dos/dos_system.h"
 
 extern "C" {
 void CriticalErrorHandler();
+void CriticalErrorFailsCall();
 extern uint8_t criticalErrorSeen;  // in the code segment
 }
 
@@ -12,6 +14,10 @@ namespace {
 enum : uint8_t { CriticalErrorVector = 0x24 };
 
 FarPointer previousHandler;
+// What each BeginFailingCriticalErrors found, innermost last.
+FarPointer handlersBeforeFailing[MaxFailingDepth];
+uint8_t failingDepth;
+uint8_t failingOverflow;  // Begins past the depth: they and their Ends change nothing
 
 uint16_t CodeSegment() {
     uint16_t segment;
@@ -19,18 +25,40 @@ uint16_t CodeSegment() {
     return segment;
 }
 
+FarPointer InCode(const void* label) {
+    return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label)));
+}
+
 }  // namespace
 
 void BeginCriticalErrorGuard() {
-    FarPointer seen = MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&criticalErrorSeen)));
+    FarPointer seen = InCode(&criticalErrorSeen);
     FarWriteByte(seen, 0, 0);
     previousHandler = GetInterruptVector(CriticalErrorVector);
-    SetInterruptVector(CriticalErrorVector,
-                       MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&CriticalErrorHandler))));
+    SetInterruptVector(CriticalErrorVector, InCode(reinterpret_cast<const void*>(&CriticalErrorHandler)));
 }
 
 bool EndCriticalErrorGuard() {
     SetInterruptVector(CriticalErrorVector, previousHandler);
-    FarPointer seen = MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&criticalErrorSeen)));
-    return FarReadByte(seen, 0) != 0;
+    return FarReadByte(InCode(&criticalErrorSeen), 0) != 0;
+}
+
+FarPointer FailingCriticalErrorHandler() { return InCode(reinterpret_cast<const void*>(&CriticalErrorFailsCall)); }
+
+void BeginFailingCriticalErrors() {
+    if (failingDepth == MaxFailingDepth) {
+        ++failingOverflow;
+        return;
+    }
+    handlersBeforeFailing[failingDepth++] = GetInterruptVector(CriticalErrorVector);
+    SetInterruptVector(CriticalErrorVector, FailingCriticalErrorHandler());
+}
+
+void EndFailingCriticalErrors() {
+    if (failingOverflow > 0) {
+        --failingOverflow;
+        return;
+    }
+    if (failingDepth == 0) return;
+    SetInterruptVector(CriticalErrorVector, handlersBeforeFailing[--failingDepth]);
 }

@@ -5,6 +5,10 @@
 #include "platform/dos/dos_system.h"
 #include "platform/dos/interrupt.h"
 
+// From dos_ctrl_break.h, weak: only a program that uses the break catch
+// links it, and the others need not.
+extern void EndBreakCatchAtExit() __attribute__((weak));
+
 enum : uint16_t { PspCommandTail = 0x80, StandardOutput = 1 };
 
 uint8_t GetCommandTail(char* tail) {
@@ -23,6 +27,7 @@ const char* ArgumentWord(uint16_t) { return ""; }
 void SetExitCodeFilter(ExitCodeFilter) {}
 
 void ExitProgram(uint8_t exitCode) {
+    if (EndBreakCatchAtExit) EndBreakCatchAtExit();
     Registers r;
     InitRegisters(r);
     r.eax = 0x4C00 | exitCode;

@@ -73,6 +73,7 @@ void HostResetDirectorySearches() { searches.clear(); }
 
 uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) {
     memset(&result, 0, sizeof result);
+    if (uint16_t error = HostCriticalErrorFor(HostCallFind, pattern)) return error;
     std::string dosDirectory, namePattern;
     SplitDosPath(pattern, dosDirectory, namePattern);
     std::string directory = HostPathFromDos(dosDirectory.empty() ? "." : dosDirectory.c_str());
@@ -131,11 +132,13 @@ uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
 }
 
 uint16_t ChangeDirectory(const char* path) {
+    if (uint16_t error = HostCriticalErrorFor(HostCallChangeDirectory, path)) return error;
     std::string host = HostPathFromDos(path);
     return chdir(host.c_str()) == 0 ? 0 : 3;
 }
 
 uint16_t MakeDirectory(const char* path) {
+    if (uint16_t error = HostCriticalErrorFor(HostCallMakeDirectory, path)) return error;
     std::string host = HostPathFromDos(path);
     return mkdir(host.c_str(), 0777) == 0 ? 0 : 5;
 }

@@ -16,12 +16,20 @@ namespace {
 
 // DOS hands out handles from 5 up (0 to 4 are the standard devices).
 std::map<FileHandle, int> openFiles;
+std::map<FileHandle, std::string> openPaths;  // as the program named them
 
-FileHandle NewHandle(int descriptor) {
+FileHandle NewHandle(int descriptor, const char* dosPath) {
     FileHandle handle = 5;
     while (openFiles.count(handle)) ++handle;
     openFiles[handle] = descriptor;
+    openPaths[handle] = dosPath;
     return handle;
+}
+
+// A critical error that a test has the call on this handle meet.
+uint16_t CriticalErrorOnHandle(HostCall call, FileHandle handle) {
+    auto found = openPaths.find(handle);
+    return found == openPaths.end() ? 0 : HostCriticalErrorFor(call, found->second);
 }
 
 int DescriptorOf(FileHandle handle) {
@@ -34,9 +42,11 @@ int DescriptorOf(FileHandle handle) {
 void HostCloseAllFiles() {
     for (auto& entry : openFiles) close(entry.second);
     openFiles.clear();
+    openPaths.clear();
 }
 
 uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle) {
+    if (uint16_t error = HostCriticalErrorFor(HostCallOpen, path)) return error;
     if (uint16_t fault = HostInjectedFault(HostCallOpen)) return fault;
     std::string hostPath = HostPathFromDos(path);
     static const int Flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
@@ -54,12 +64,13 @@ uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle) {
         close(descriptor);  // nor a read-only file for writing, even for root
         return 5;
     }
-    handle = NewHandle(descriptor);
+    handle = NewHandle(descriptor, path);
     return 0;
 }
 
 uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle) {
     (void)attributes;
+    if (uint16_t error = HostCriticalErrorFor(HostCallCreate, path)) return error;
     if (uint16_t fault = HostInjectedFault(HostCallCreate)) return fault;
     std::string hostPath = HostPathFromDos(path);
     // A new file under the name, never through a link that appears
@@ -83,21 +94,25 @@ uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle) {
     int descriptor = open(hostPath.c_str(), flags, 0666);
     if (descriptor < 0) return DosErrorFromErrno(errno, hostPath);
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    handle = NewHandle(descriptor);
+    handle = NewHandle(descriptor, path);
     return 0;
 }
 
 uint16_t CloseFile(FileHandle handle) {
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
+    uint16_t critical = CriticalErrorOnHandle(HostCallClose, handle);  // closed all the same
     openFiles.erase(handle);
+    openPaths.erase(handle);
     int closed = close(descriptor);
+    if (critical) return critical;
     if (uint16_t fault = HostInjectedFault(HostCallClose)) return fault;
     return closed == 0 ? 0 : 5;
 }
 
 uint16_t ReadFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done) {
     done = 0;
+    if (uint16_t error = CriticalErrorOnHandle(HostCallRead, handle)) return error;
     if (uint16_t fault = HostInjectedFault(HostCallRead)) return fault;
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
@@ -117,6 +132,7 @@ uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_
     done = 0;
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
+    if (uint16_t error = CriticalErrorOnHandle(HostCallWrite, handle)) return error;
     if (uint16_t fault = HostInjectedFault(HostCallWrite)) return fault;
     uint16_t allowed = HostWriteRoom(count);
     while (done < allowed) {
@@ -144,6 +160,7 @@ uint16_t TruncateFile(FileHandle handle) {
 }
 
 uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t& newPosition) {
+    if (uint16_t error = CriticalErrorOnHandle(HostCallSeek, handle)) return error;
     if (uint16_t fault = HostInjectedFault(HostCallSeek)) return fault;
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
@@ -211,6 +228,7 @@ uint16_t DeleteFile(const char* path) {
 }
 
 uint16_t GetFileAttributes(const char* path, uint8_t& attributes) {
+    if (uint16_t error = HostCriticalErrorFor(HostCallAttributes, path)) return error;
     std::string hostPath = HostPathFromDos(path);
     struct stat info;
     if (stat(hostPath.c_str(), &info) != 0) return DosErrorFromErrno(errno, hostPath);

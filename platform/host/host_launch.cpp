@@ -1,6 +1,7 @@
 // Host doubles for what the program launcher asks of the machine: the
-// environment block, the child program (a scripted runner), the critical-
-// error guard (a drive that acts as not ready).
+// environment block, the child program (a scripted runner), and the
+// critical-error handlers (the guard, the failing handler, DOS's own that
+// asks the operator) with a drive that acts as not ready.
 #include <string>
 #include <vector>
 
@@ -14,8 +15,20 @@ namespace {
 std::vector<uint8_t> environmentBlock(2, 0);
 HostProgramRunner runner;
 uint8_t notReadyDrive = 0;
-bool guardInForce = false;
-bool criticalErrorSeen = false;
+
+// The handlers put in place, innermost last; none: DOS's own.
+enum class Handler : uint8_t { Guard, Failing };
+std::vector<Handler> handlers;
+bool criticalErrorSeen = false;  // by the guard
+uint32_t prompts = 0;
+
+void Remove(Handler handler) {
+    for (size_t i = handlers.size(); i-- > 0;)
+        if (handlers[i] == handler) {
+            handlers.erase(handlers.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
 
 enum : uint16_t { DosErrorFileNotFound = 2 };
 
@@ -50,24 +63,40 @@ void HostSetNotReadyDrive(uint8_t drive) { notReadyDrive = drive; }
 
 bool HostDriveNotReady(uint8_t drive) {
     if (drive == 0 || drive != notReadyDrive) return false;
-    if (guardInForce) criticalErrorSeen = true;
+    HostRaiseCriticalError();
     return true;
 }
 
+uint16_t HostRaiseCriticalError() {
+    if (handlers.empty()) {
+        ++prompts;  // "Abort, Retry, Ignore, Fail?", answered Fail
+    } else if (handlers.back() == Handler::Guard) {
+        criticalErrorSeen = true;
+    }
+    return DosErrorCriticalErrorFailed;
+}
+
+uint32_t HostCriticalErrorPrompts() { return prompts; }
+
 void BeginCriticalErrorGuard() {
-    guardInForce = true;
+    handlers.push_back(Handler::Guard);
     criticalErrorSeen = false;
 }
 
 bool EndCriticalErrorGuard() {
-    guardInForce = false;
+    Remove(Handler::Guard);
     return criticalErrorSeen;
 }
+
+void BeginFailingCriticalErrors() { handlers.push_back(Handler::Failing); }
+
+void EndFailingCriticalErrors() { Remove(Handler::Failing); }
 
 void HostResetLaunch() {
     HostSetEnvironment({});
     runner = nullptr;
     notReadyDrive = 0;
-    guardInForce = false;
+    handlers.clear();
     criticalErrorSeen = false;
+    prompts = 0;
 }

@@ -6,6 +6,7 @@
 #define HOST_SEAM __attribute__((weak))
 
 HOST_SEAM uint16_t HostInjectedFault(HostCall) { return 0; }
+HOST_SEAM uint16_t HostCriticalErrorFor(HostCall, const std::string&) { return 0; }
 HOST_SEAM uint16_t HostWriteRoom(uint16_t count) { return count; }
 HOST_SEAM void HostNoteWritten(uint16_t) {}
 HOST_SEAM uint32_t HostMemoryLimit() { return 0; }

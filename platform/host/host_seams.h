@@ -12,11 +12,29 @@
 #include <stdint.h>
 #include <string>
 
-// The file calls a test can make fail (HostFailNext in host_test_hooks.h).
-enum HostCall : uint8_t { HostCallOpen, HostCallCreate, HostCallRead, HostCallWrite, HostCallSeek, HostCallClose };
+// The calls a test can make fail (HostFailNext in host_test_hooks.h, the
+// file calls up to HostCallClose) or meet a critical error
+// (HostCriticalErrorOn).
+enum HostCall : uint8_t {
+    HostCallOpen,
+    HostCallCreate,
+    HostCallRead,
+    HostCallWrite,
+    HostCallSeek,
+    HostCallClose,
+    HostCallFind,
+    HostCallChangeDirectory,
+    HostCallMakeDirectory,
+    HostCallAttributes,
+    HostCallCount
+};
 
 // 0, or the DOS error code this call is to fail with.
 uint16_t HostInjectedFault(HostCall call);
+// 0, or the DOS error code this call returns after the critical error a
+// test has it meet; `dosPath` is the path it names (for a handle, the one
+// the file was opened or created with).
+uint16_t HostCriticalErrorFor(HostCall call, const std::string& dosPath);
 // How many of `count` bytes the disk takes now (a quota, a short write).
 uint16_t HostWriteRoom(uint16_t count);
 void HostNoteWritten(uint16_t bytes);

@@ -28,6 +28,10 @@ void HostResetForTest();
 const std::string& HostConsoleTranscript();
 // One row of the cell screen, trailing blanks removed.
 std::string HostScreenRow(uint8_t row);
+// In the queue, HostKeyCtrlBreak is Ctrl-Break: the BIOS calls interrupt
+// 1Bh (the break catch, when it is in force, notes it) and leaves the key
+// 0000h to be read.
+enum : uint16_t { HostKeyCtrlBreak = 0xFFFF };
 void HostQueueKeys(const std::vector<uint16_t>& keys);
 uint32_t HostKeysRead();
 // The 25 rows of the cell screen (as HostScreenRow gives them) at each key
@@ -87,16 +91,31 @@ void HostSetProgramRunner(HostProgramRunner runner);
 // launcher's host build calls.
 uint16_t HostExecuteProgram(const char* path, const char* arguments, const HostRedirections& redirections,
                             uint16_t& returnCode);
-// Drive (1 = A) that acts as not ready: reading its current directory fails
-// and counts as a critical error while a guard is in force. 0 = none.
+// Drive (1 = A) that acts as not ready: reading its current directory
+// meets a critical error and fails. 0 = none.
 void HostSetNotReadyDrive(uint8_t drive);
-bool HostDriveNotReady(uint8_t drive);  // notes the critical error
+bool HostDriveNotReady(uint8_t drive);  // raises the critical error
+
+// Critical errors as DOS raises them on a disk that is not ready, and what
+// the handler in force makes of them: the guard notes it, the failing
+// handler fails the call, and with neither (DOS's own handler, the shell's)
+// the operator is asked "Abort, Retry, Ignore, Fail?" and, here, always
+// answers Fail. Whatever the answer, the call returns error 83.
+//
+// Every later call of the kind (HostCallAny: of each kind in HostCall) whose
+// path holds `pathPart`, in any letter case, meets one; `times` of them, or
+// all when 0. A handle's path is the one it was opened or created with.
+enum : uint8_t { HostCallAny = HostCallCount };
+void HostCriticalErrorOn(const std::string& pathPart, uint8_t call = HostCallAny, uint32_t times = 0);
+// How often the operator was asked since the reset.
+uint32_t HostCriticalErrorPrompts();
 
 // What the file-sharing check answers (FFh loaded, the default after a
 // reset; anything else not loaded).
 void HostSetFileSharingState(uint8_t state);
 
 // Internal to the host platform.
+uint16_t HostRaiseCriticalError();  // what the handler in force answers: the error
 void HostResetLaunch();
 void HostCloseAllFiles();
 void HostFreeAllMemory();

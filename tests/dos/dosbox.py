@@ -297,6 +297,7 @@ KEY_NAMES = {
     "greyup": 0x48E0, "greydown": 0x50E0, "greyleft": 0x4BE0, "greyright": 0x4DE0,
     "greyhome": 0x47E0, "greyend": 0x4FE0, "greyins": 0x52E0, "greydel": 0x53E0,
     "ctrlbreak": 0x0000,
+    "break": 0xFFFF,  # KEYFEED calls interrupt 1Bh, as the BIOS does, then hands over 0000h
     **{f"f{n}": (0x3A + n) << 8 for n in range(1, 11)},
     "f11": 0x8500, "f12": 0x8600,
 }

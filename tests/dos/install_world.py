@@ -89,7 +89,9 @@ def config_field(record: bytes, key: str) -> bytes:
 def config_memory(record: bytes) -> dict[str, int]:
     """What the stand-in configuration utility found when it started."""
     free, psp, environment, parent_environment = struct.unpack_from("<HHHH", record, 100)
-    return {"free": free, "psp": psp, "environment": environment, "parent_environment": parent_environment}
+    vectors = struct.unpack_from("<6H", record, 88)  # 1Bh, 23h, 24h: offset, segment each
+    return {"free": free, "psp": psp, "environment": environment, "parent_environment": parent_environment,
+            "vectors": vectors}
 
 
 # The framed screen as it is to be drawn: cells of (character, attribute).

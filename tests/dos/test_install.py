@@ -194,6 +194,9 @@ class FullInstallationTest(Session):
               file=sys.stderr)
         self.assertEqual(under_installer["psp"] - direct["psp"], kept_back)
         self.assertEqual(direct["free"] - under_installer["free"], kept_back)
+        # The installer takes Ctrl-Break and critical errors over for its
+        # own calls; its child gets the shell's handlers all the same.
+        self.assertEqual(under_installer["vectors"], direct["vectors"])
 
 
 class PromptsTest(Session):
@@ -207,6 +210,10 @@ class PromptsTest(Session):
         dosbox.Scenario("NOSHARE", "INSTALL.EXE -NOVESA", "Enter", directory="\\NOSHARE"),
         dosbox.Scenario("MISSING", "INSTALL.EXE -NOVESA", typed("C:\\MISS") + " Esc Space", share=True,
                         directory="\\MISSING"),
+        # Ctrl-Break as the BIOS handles it, in the directory editor and at
+        # the prompt after copying.
+        dosbox.Scenario("BRK0", "INSTALL.EXE -NOVESA", '"x" Break', share=True, directory="\\BRK0"),
+        dosbox.Scenario("BRK1", "INSTALL.EXE -NOVESA", typed("C:\\B1") + " Break", share=True, directory="\\BRK1"),
         # Last: the installer leaves drive D current.
         dosbox.Scenario("LOWER", "INSTALL.EXE -novesa", typed("d:\\bbs\\") + " " + AFTER_DIRECTORY, share=True,
                         directory="\\LOWER"),
@@ -219,7 +226,7 @@ class PromptsTest(Session):
 
     @classmethod
     def prepare(cls, folder):
-        for name in ("ESC0", "ESC1", "ESC2", "ESC3", "NOSHARE", "LOWER"):
+        for name in ("ESC0", "ESC1", "ESC2", "ESC3", "NOSHARE", "LOWER", "BRK0", "BRK1"):
             world.copy_dist(folder, name)
         missing = world.copy_dist(folder, "MISSING")
         members = [name for name in world.parts("INSTALL.DAT") if name != "NOTICE.TXT"]
@@ -252,6 +259,23 @@ class PromptsTest(Session):
                 last = screen_text(outcome.records[-1:])
                 self.assertIn("Ready installing Tavero, read the manual (TAVERO.DOC) for more info!", last)
                 self.assertNotIn("Extracting standard Tavero commandfiles", last)
+
+    def test_ctrl_break_stops_the_installation_in_order(self):
+        cases = [
+            ("BRK0", "before anything was installed.", None),
+            ("BRK1", "after copying, before CONFIG.", world.parts("INSTALL.DAT")),
+        ]
+        for name, step, tree in cases:
+            with self.subTest(name):
+                outcome = self.outcomes[name]
+                self.assertEqual(outcome.end.exit_code, 254)
+                self.assertEqual(outcome.end.keys_given, outcome.end.keys)
+                # One line on a cleared text screen, nothing after it.
+                self.assertEqual(outcome.result.lines(), ["\u25a0 Ctrl-Break: the installation stopped " + step])
+                if tree is None:
+                    self.assertFalse(os.path.exists(os.path.join(self.folder, "TAVERO")))
+                else:
+                    self.assertTree(self.tree("B1"), tree)
 
     def test_share_not_loaded(self):
         outcome = self.outcomes["NOSHARE"]

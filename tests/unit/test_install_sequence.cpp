@@ -213,6 +213,99 @@ TEST_F(InstallSequence, ACopyIsDoneOnlyWhenItsTargetIsThere) {
     EXPECT_EQ(CallsOf("COMMAND.COM").size(), 48u);  // nothing is run for a missing source
 }
 
+TEST_F(InstallSequence, ACriticalErrorInTheInstallersOwnCallsTakesItsFailurePathAndNobodyIsAsked) {
+    const std::string floppy = Upper(Dos("FLOPPY"));
+    struct Case {
+        const char* name;
+        std::string installDir, pathPart;
+        uint8_t call;
+        uint32_t times;
+        int keys;  // after the directory, all of them read
+        int exitCode;
+        std::vector<std::string> lines;  // shown
+        size_t interpreterRuns;          // copies and the first run
+        size_t failedCopies;
+    } cases[] = {
+        // Every call on the install directory meets one, as on a drive
+        // with no disk in it: nothing can be made or found there.
+        {"the install directory's disk is not ready", Dos("FLOPPY"), "\\FLOPPY", HostCallAny, 0, 4, 0,
+         {"Error creating directory! ", "\nError copying:TAVERO.EXE\n", "\xFE Error reading " + floppy + "\\CONFIG.1\n"},
+         50, 49},
+        {"a copy source cannot be looked for", Dos("TAVERO"), "NOTICE.TXT", HostCallFind, 1, 4, 0,
+         {"\nError copying:NOTICE.TXT\n"}, 49, 1},
+        // (The launcher's own changes there meet it too: its path
+        // qualification answers "ignore" and the extractor is not run.)
+        {"the changes back to the distribution directory", Dos("TAVERO"), "\\DIST", HostCallChangeDirectory, 0, 0, 83,
+         {"\xFE I/O error 83 changing back to "}, 0, 0},
+        {"reading CONFIG.1", Dos("TAVERO"), "CONFIG.1", HostCallRead, 0, 3, 83,
+         {"\xFE I/O error 83 reading " + tavero() + "\\CONFIG.1\n"}, 50, 0},
+        {"closing CONFIG.1", Dos("TAVERO"), "CONFIG.1", HostCallClose, 0, 3, 83,
+         {"\xFE I/O error 83 reading " + tavero() + "\\CONFIG.1\n"}, 50, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        keys_.clear();
+        if (c.installDir == Dos("FLOPPY")) config_.clear();  // CONFIG finds no directory to write it in
+        TypeInstallDir(c.installDir);
+        for (int i = 0; i < c.keys; ++i) Key(AnyKey);
+        HostCriticalErrorOn(c.pathPart, c.call, c.times);
+        EXPECT_EQ(Run(), c.exitCode);
+        EXPECT_EQ(HostCriticalErrorPrompts(), 0u);
+        EXPECT_EQ(HostKeysRead(), keys_.size());
+        for (const std::string& line : c.lines) EXPECT_TRUE(Shows(line)) << line;
+        EXPECT_EQ(CallsOf("COMMAND.COM").size(), c.interpreterRuns);
+        EXPECT_EQ(Count("Error copying:"), c.failedCopies);
+    }
+}
+
+TEST_F(InstallSequence, CtrlBreakAtAPromptStopsTheInstallationInOrder) {
+    const std::string tail = "\xFE Ctrl-Break: the installation stopped ";
+    struct Case {
+        const char* name;
+        const char* commandTail;
+        std::vector<uint16_t> keys;  // after the directory, when there is one
+        bool directory;
+        std::string line;
+        std::vector<std::string> programs;
+    } cases[] = {
+        {"at the first picture", "", {HostKeyCtrlBreak}, false, tail + "before anything was installed.", {}},
+        {"in the directory editor", "-NOVESA", {'a', HostKeyCtrlBreak}, false, tail + "before anything was installed.",
+         Expected({{"GORAX.EXE", 1}})},
+        {"after copying", "-NOVESA", {HostKeyCtrlBreak}, true, tail + "after copying, before CONFIG.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}})},
+        {"before the archives", "-NOVESA", {AnyKey, AnyKey, HostKeyCtrlBreak}, true,
+         tail + "after the first run, before unpacking.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}})},
+        {"at the closing notes", "-NOVESA", {AnyKey, AnyKey, AnyKey, HostKeyCtrlBreak}, true,
+         tail + "after the installation was complete.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}, {"GORAX.EXE", 6}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        keys_.clear();
+        if (c.directory) TypeInstallDir(Dos("TAVERO"));
+        keys_.insert(keys_.end(), c.keys.begin(), c.keys.end());
+        Key(AnyKey);  // never read: nothing goes on after the break
+        EXPECT_EQ(Run(c.commandTail), 254);
+        EXPECT_EQ(HostKeysRead(), keys_.size() - 1);
+        EXPECT_EQ(Programs(), c.programs);
+        // One line on a text screen whose palette and border are DOS's
+        // again, and the operator back where the installer was started.
+        EXPECT_EQ(HostVideo().mode, 3);
+        EXPECT_EQ(HostVideo().dac[4][1], 0);
+        EXPECT_EQ(HostVideo().border, 0);
+        EXPECT_EQ(HostScreenRow(0), c.line);
+        EXPECT_EQ(HostScreenRow(1), "");
+        EXPECT_EQ(std::filesystem::path(finalDirectory_), std::filesystem::canonical(Host("DIST")));
+    }
+}
+
 TEST_F(InstallSequence, TheInterpreterGetsItsSwitchesInFrontOfTheArguments) {
     environment_ = {"COMSPEC=" + Dos("DIST\\COMMAND.COM") + " /E:512", "PATH="};
     FullRunKeys(Dos("TAVERO"));

@@ -3,6 +3,7 @@
 #include "launcher/launcher.h"
 #include "launcher/run_results.h"
 #include "tests/unit/launcher_fixture.h"
+#include "platform/files.h"
 #include "tests/unit/string_helpers.h"
 
 namespace {
@@ -133,6 +134,20 @@ TEST_F(RunProgramTest, RedirectionSlotsAreReleasedWhateverTheResult) {
     EXPECT_EQ(calls_[0].redirections.output, "B");
     EXPECT_EQ(calls_[0].redirections.error, "C");
     EXPECT_EQ(calls_[0].tail, "x   ");
+}
+
+TEST_F(RunProgramTest, ACriticalErrorInTheLaunchersOwnCallsFailsThemAndNobodyIsAsked) {
+    // CONFIG.COM cannot be looked at (its disk is not ready): that lookup
+    // fails, the search goes on, and the batch file found after it runs.
+    HostCriticalErrorOn("\\CUR\\CONFIG.COM", HostCallAttributes);
+    EXPECT_EQ(Run("CONFIG", "1 "), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].tail, "/E:512 /c " + Dos("CUR\\CONFIG.BAT") + " 1 ");
+    EXPECT_EQ(HostCriticalErrorPrompts(), 0u);
+    // Afterwards the program's handler is back: here DOS's own, which asks.
+    uint8_t attributes;
+    EXPECT_NE(GetFileAttributes((Dos("CUR\\CONFIG.COM")).c_str(), attributes), 0);
+    EXPECT_EQ(HostCriticalErrorPrompts(), 1u);
 }
 
 TEST_F(RunProgramTest, NoRunnerMeansFileNotFound) {

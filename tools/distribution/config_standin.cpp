@@ -21,7 +21,9 @@
 // word in paragraphs: offset 100 the largest free block, 102 this program's
 // PSP segment, 104 the size of its environment block, 106 the size of its
 // parent's environment block (the parent's PSP stays in place while a child
-// runs, even when the parent is swapped out).
+// runs, even when the parent is swapped out); and from offset 88 the
+// interrupt vectors 1Bh, 23h and 24h it was started with, each offset then
+// segment, which are the shell's whatever its parent does for itself.
 #include "install/config_record.h"
 #include "install/current_directory.h"
 #include "platform/console.h"
@@ -34,6 +36,7 @@
 namespace {
 
 enum : uint16_t {
+    VectorsOffset = 88,
     FreeParagraphsOffset = 100,
     ProgramSegmentOffset = 102,
     EnvironmentOffset = 104,
@@ -49,6 +52,8 @@ uint16_t EnvironmentParagraphs(uint16_t psp) {
     uint16_t environment = FarReadWord(MakeFarPointer(psp, 0), PspEnvironmentSegment);
     return FarReadWord(MakeFarPointer(static_cast<uint16_t>(environment - 1), 0), McbParagraphs);
 }
+
+const uint8_t ReportedVectors[] = {0x1B, 0x23, 0x24};
 
 struct Field {
     const char* key;
@@ -154,6 +159,11 @@ void ProgramMain() {
     FarWriteWord(record, EnvironmentOffset, EnvironmentParagraphs(psp));
     FarWriteWord(record, ParentEnvironmentOffset,
                  EnvironmentParagraphs(FarReadWord(MakeFarPointer(psp, 0), PspParentSegment)));
+    for (uint16_t i = 0; i < sizeof ReportedVectors; ++i) {
+        FarPointer vector = GetInterruptVector(ReportedVectors[i]);
+        FarWriteWord(record, static_cast<uint16_t>(VectorsOffset + 4 * i), vector.offset);
+        FarWriteWord(record, static_cast<uint16_t>(VectorsOffset + 4 * i + 2), vector.segment);
+    }
 
     ConsoleSetAttribute(0x1F);
     ConsoleClear();

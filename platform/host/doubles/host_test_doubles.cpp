@@ -1,22 +1,39 @@
 // The test doubles of the host platform, for test binaries only: a disk
 // quota and injected faults for the file calls, a memory limit, exit as an
 // exception, a transcript of the screen, scripted keys, a pretended current
-// directory. They fill the seams of host_seams.h; tests steer them through
+// directory, critical errors on chosen calls, Ctrl-Break and the break
+// catch. They fill the seams of host_seams.h; tests steer them through
 // host_test_hooks.h.
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/ctrl_break.h"
 #include "platform/file_sharing.h"
 #include "platform/host/host_seams.h"
 #include "platform/host/host_test_hooks.h"
 
 namespace {
 
+// Calls that are to meet a critical error.
+struct CriticalErrorRule {
+    std::string pathPart;  // upper case
+    uint8_t call;          // a HostCall, or HostCallAny
+    bool always;
+    uint32_t left;         // how many more, unless always
+};
+
+std::string UpperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(toupper(c)); });
+    return text;
+}
+
 struct Doubles {
     uint64_t diskQuota = 0;
     uint64_t bytesWritten = 0;
-    uint16_t nextFault[HostCallClose + 1] = {};
+    uint16_t nextFault[HostCallCount] = {};
+    std::vector<CriticalErrorRule> criticalErrorRules;
     bool shortWritePending = false;
     uint16_t shortWriteBytes = 0;
     uint32_t memoryLimit = 0;
@@ -29,6 +46,8 @@ struct Doubles {
     bool terminalEcho = false;
     bool directoryOverridden = false;
     std::string overriddenDirectory;
+    bool catchingBreaks = false;
+    bool breakNoted = false;
 };
 
 Doubles doubles;
@@ -40,6 +59,9 @@ Doubles doubles;
 void HostSetExitThrows(bool throws) { doubles.exitThrows = throws; }
 void HostSetDiskQuota(uint64_t bytes) { doubles.diskQuota = bytes; }
 void HostFailNext(HostCall call, uint16_t error) { doubles.nextFault[call] = error; }
+void HostCriticalErrorOn(const std::string& pathPart, uint8_t call, uint32_t times) {
+    doubles.criticalErrorRules.push_back({UpperCase(pathPart), call, times == 0, times});
+}
 void HostShortWriteNext(uint16_t bytes) {
     doubles.shortWritePending = true;
     doubles.shortWriteBytes = bytes;
@@ -76,6 +98,17 @@ uint16_t HostInjectedFault(HostCall call) {
     uint16_t error = doubles.nextFault[call];
     doubles.nextFault[call] = 0;
     return error;
+}
+
+uint16_t HostCriticalErrorFor(HostCall call, const std::string& dosPath) {
+    std::string path = UpperCase(dosPath);
+    for (CriticalErrorRule& rule : doubles.criticalErrorRules) {
+        if (rule.call != HostCallAny && rule.call != call) continue;
+        if ((!rule.always && rule.left == 0) || path.find(rule.pathPart) == std::string::npos) continue;
+        if (!rule.always) --rule.left;
+        return HostRaiseCriticalError();
+    }
+    return 0;
 }
 
 uint16_t HostWriteRoom(uint16_t count) {
@@ -115,8 +148,17 @@ bool HostTakeScriptedKey(uint16_t& key) {
     if (doubles.queuedKeys.empty()) return false;
     key = doubles.queuedKeys.front();
     doubles.queuedKeys.pop_front();
+    if (key == HostKeyCtrlBreak) {
+        if (doubles.catchingBreaks) doubles.breakNoted = true;  // interrupt 1Bh
+        key = 0x0000;
+    }
     return true;
 }
+
+// ---- the break catch of platform/ctrl_break.h ------------------------------
+
+void BeginBreakCatch() { doubles.catchingBreaks = true; }
+bool BreakRequested() { return doubles.breakNoted; }
 
 bool HostHasScriptedKey() { return !doubles.queuedKeys.empty(); }
 bool HostKeysFromTerminal() { return doubles.terminalEcho; }

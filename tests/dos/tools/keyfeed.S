@@ -10,7 +10,9 @@
  * every read from then on gets Escape, so that a broken scenario ends
  * instead of waiting for ever. A key check (01h, 11h) reports the next key
  * without taking it (after the end: Escape, for the first 100 reads). At the end BASE.END gets the child's result and the
- * counts, and KEYFEED ends with the child's exit code. With /S it answers
+ * counts, and KEYFEED ends with the child's exit code. The key word FFFFh
+ * is Ctrl+Break as the BIOS handles it: interrupt 1Bh is called, then the
+ * key word 0000h is handed over. With /S it answers
  * the file-sharing installation check (interrupt 2Fh, AX = 1000h) with
  * AL = FFh, "installed". The record and end layouts are in
  * tests/dos/README.md; tests/dos/dosbox.py reads them.
@@ -34,6 +36,7 @@
     OwnStackBytes = 768
     FlagFinal    = 1
     EscapeLimit  = 100
+    BreakMark    = 0xFFFF
 
 _start:
     jmp     Main
@@ -135,7 +138,10 @@ CheckKey:
     iret
 1:  movb    %ah, %bl
     call    NextKey
-    call    FoldForStandard
+    cmpw    $BreakMark, %ax         /* a check sees the key Ctrl+Break leaves */
+    jne     2f
+    xorw    %ax, %ax
+2:  call    FoldForStandard
     popw    %bx
     pushw   %bp
     movw    %sp, %bp
@@ -179,7 +185,11 @@ ReadKey:
 1:  call    RecordIfDosIsFree
 2:  movb    askedFunction, %bl
     call    NextKey
-    call    FoldForStandard
+    cmpw    $BreakMark, %ax
+    jne     5f
+    int     $0x1B                   /* what the keyboard interrupt does on Ctrl+Break */
+    xorw    %ax, %ax
+5:  call    FoldForStandard
     movw    keyIndex, %bx
     cmpw    keyCount, %bx
     jb      3f

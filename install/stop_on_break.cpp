@@ -1,0 +1,48 @@
+#include "install/stop_on_break.h"
+
+#include "install/console_text.h"
+#include "install/current_directory.h"
+#include "install/key_input.h"
+#include "install/text_helpers.h"
+#include "platform/console.h"
+#include "platform/ctrl_break.h"
+#include "platform/process.h"
+#include "platform/video_bios.h"
+
+namespace {
+
+const char* const StepTexts[] = {
+    "before anything was installed.",
+    "while copying the package files.",
+    "after copying, before CONFIG.",
+    "after CONFIG, before the first run.",
+    "after the first run, before unpacking.",
+    "while unpacking the package archives.",
+    "after the installation was complete.",
+};
+
+InstallStep currentStep = StepNothingInstalled;
+CountedString startDirectory;
+
+}  // namespace
+
+void BeginBreakWatch() {
+    BeginBreakCatch();
+    if (GetCurrentPath(startDirectory) != 0) Clear(startDirectory);
+    currentStep = StepNothingInstalled;
+    SetKeyWaitCheck(StopIfBreakRequested);
+}
+
+void EnterStep(InstallStep step) { currentStep = step; }
+
+void StopIfBreakRequested() {
+    if (!BreakRequested()) return;
+    SetVideoMode(ColourTextMode80x25);
+    ConsoleOpen();
+    ConsoleClear();
+    CountedString line = MakeText("\xFE Ctrl-Break: the installation stopped ");
+    AppendText(line, StepTexts[currentStep]);
+    WritePlainLine(line);
+    if (startDirectory.length != 0) ChangeDirectoryAndDrive(startDirectory);  // a failure changes nothing
+    ExitProgram(InstallStoppedExitCode);
+}

@@ -1,0 +1,17 @@
+// Ctrl-Break while the program's own code runs. Once the catch is in force,
+// neither way DOS would end the program on a break does so: the BIOS's
+// Ctrl-Break (interrupt 1Bh, which the keyboard interrupt calls when the
+// keys are pressed, leaving the key 0000h to be read) and DOS's Ctrl-C exit
+// (interrupt 23h, called when DOS itself meets Ctrl-C; DOS then goes on with
+// the call it was making) only note that the operator asked to stop. The
+// program looks at the note where it can stop in order.
+//
+// A child program gets the vectors the program started with (the launcher
+// exchanges them around each child). The catch lasts until the program
+// ends: ExitProgram puts the BIOS's vector back, and DOS itself puts back
+// interrupt 23h from the program segment prefix.
+#pragma once
+
+void BeginBreakCatch();
+// True once a break has been noted since BeginBreakCatch.
+bool BreakRequested();
