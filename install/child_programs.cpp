@@ -43,7 +43,7 @@ bool CopyFile(const CountedString& source, const CountedString& target) {
     AppendChar(arguments, ' ');
     Append(arguments, target);
     AppendText(arguments, " > NUL ");
-    if (RunProgram(interpreter, arguments, ChildSwapOptions, ChildNeededParagraphs) != 0) return false;
+    if (RunProgram(interpreter, arguments, DefaultSwapOptions, ChildNeededParagraphs) != 0) return false;
     // An interpreter reports 0 for a COPY that found no room or no
     // directory; only the file itself says the copy was made.
     return FileExists(target);
@@ -51,7 +51,7 @@ bool CopyFile(const CountedString& source, const CountedString& target) {
 
 bool RunChild(const CountedString& program, const CountedString& arguments) {
     StopIfBreakRequested();
-    uint16_t result = RunProgram(program, arguments, ChildSwapOptions, ChildNeededParagraphs);
+    uint16_t result = RunProgram(program, arguments, DefaultSwapOptions, ChildNeededParagraphs);
     RestoreCursorShape();
     return result == 0;
 }

@@ -28,8 +28,9 @@ enum : uint8_t { MaxPathLevels = 30 };
 // them.
 bool MakePath(const CountedString& path);
 
-// Every child runs with the installer swapped out, whatever it needs.
-enum : uint16_t { ChildSwapOptions = 0x0207, ChildNeededParagraphs = 0xFFFF };
+// Every child runs with the installer swapped out (DefaultSwapOptions),
+// whatever it needs.
+enum : uint16_t { ChildNeededParagraphs = 0xFFFF };
 
 // The command interpreter from COMSPEC: its name alone, and the switches
 // that followed it there ("C:\COMMAND.COM /E:512" gives "/E:512"), which

@@ -18,6 +18,20 @@
 
 #include "common/counted_string.h"
 
+// The swap options. A caller picks the media (tried in this order) and
+// whether a swap file on a network drive is extended in advance; RunProgram
+// adds UniqueSwapName on DOS 3 and later, and always KeepEnvironment.
+enum : uint16_t {
+    SwapToEms = 0x0001,
+    SwapToXms = 0x0002,
+    SwapToFile = 0x0004,
+    UniqueSwapName = 0x0080,
+    NoPreallocOnNetwork = 0x0200,
+    KeepEnvironment = 0x4000,
+};
+// What the installer passes for every child, and LAUNCH's default: 0207h.
+enum : uint16_t { DefaultSwapOptions = SwapToEms | SwapToXms | SwapToFile | NoPreallocOnNetwork };
+
 uint16_t RunProgram(const CountedString& program, const CountedString& arguments,
                     uint16_t swapOptions, uint16_t neededParagraphs);
 // The value of an environment variable of the program's own environment

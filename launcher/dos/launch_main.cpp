@@ -179,7 +179,7 @@ bool GiveVectorsBack() {
 void ProgramMain() {
     char tail[256];
     uint8_t length = GetCommandTail(tail);
-    uint16_t options = 0x0207, needed = 0xFFFF, repeat = 1;
+    uint16_t options = DefaultSwapOptions, needed = 0xFFFF, repeat = 1;
     bool check = false;
     uint16_t at = 0;
     for (;;) {

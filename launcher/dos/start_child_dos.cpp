@@ -5,6 +5,7 @@
 #include "launcher/dos/swap_control.h"
 #include "launcher/dos/swap_media.h"
 #include "launcher/dos/swapping_executor.h"
+#include "launcher/launcher.h"
 #include "launcher/run_results.h"
 #include "platform/dos/dos_system.h"
 #include "platform/memory.h"

@@ -1,20 +1,10 @@
-// The records of the swap-out and the read-back, the swap options, and the
-// layout of the resident area: the first 88 paragraphs of the program's
+// The records of the swap-out and the read-back, and the layout of the resident area: the first 88 paragraphs of the program's
 // main block, which stay in memory while the child runs. The resident stub
 // and the read-back routines (resident_stub.S) use the same offsets.
 #pragma once
 #include <stdint.h>
 
 #include "platform/far_memory.h"
-
-enum : uint16_t {
-    SwapToEms = 0x0001,
-    SwapToXms = 0x0002,
-    SwapToFile = 0x0004,
-    UniqueSwapName = 0x0080,
-    NoPreallocOnNetwork = 0x0200,
-    KeepEnvironment = 0x4000,
-};
 
 enum : int8_t { MethodEms = 1, MethodXms = 2, MethodFile = 4, NoMedium = -1, LayoutError = -2 };
 

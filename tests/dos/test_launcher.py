@@ -39,7 +39,7 @@ class MediumTest:
         cls.during = work.launch(f"CHILD.EXE STATE {SWAP}", "/K")
         cls.after = work.direct(f"CHILD.EXE STATE {SWAP}")
         cls.exit3 = work.launch("CHILD.EXE EXIT 3")
-        cls.none = work.launch("CHILD.EXE EXIT 0", "/O:0000")
+        cls.none = work.launch("CHILD.EXE EXIT 0", "/O:0000")  # swap options 0000: no medium allowed
         cls.direct_report = work.direct("CHILD.EXE REPORT")
         cls.launched_report = work.launch("CHILD.EXE REPORT", "/K")
         cls.fragments = work.launch("CHILD.EXE FRAG", "/K")

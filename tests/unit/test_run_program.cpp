@@ -36,7 +36,7 @@ protected:
     }
     uint16_t Run(const std::string& program, const std::string& arguments) {
         CountedString p = Make(program), a = Make(arguments);
-        uint16_t result = RunProgram(p, a, 0x0207, 0xFFFF);
+        uint16_t result = RunProgram(p, a, DefaultSwapOptions, 0xFFFF);
         EXPECT_EQ(Text(p), program);  // the caller's strings stay as they were
         EXPECT_EQ(Text(a), arguments);
         return result;
