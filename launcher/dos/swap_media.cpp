@@ -16,23 +16,14 @@ SwapControlBlock swapControl;
 namespace {
 
 enum : uint16_t {
-    EmsPageParagraphs = 1024,
-    FilePieceParagraphs = 0x800,
-    FileLastPieceParagraphs = 0x8FF,
+    EmsPageParagraphs = EMS_PAGE_PARAGRAPHS,
+    FilePieceParagraphs = FILE_PIECE_PARAGRAPHS,
+    FileLastPieceParagraphs = FILE_LAST_PIECE_PARAGRAPHS,
     MaxChainBlocks = 4096,  // a sound chain in 640 KiB holds far fewer
 };
 
 uint32_t streamParagraphs;
 uint16_t mappedPage = 0xFFFF;  // the EMS logical page in physical page 0
-
-// The move record of the extended-memory driver's function 0Bh.
-struct XmsMove {
-    uint32_t length;
-    uint16_t sourceHandle;
-    uint32_t sourceOffset;  // a segment:offset pointer when the handle is 0
-    uint16_t destinationHandle;
-    uint32_t destinationOffset;
-} __attribute__((packed));
 
 XmsMove xmsMove;
 

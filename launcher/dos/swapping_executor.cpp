@@ -47,7 +47,7 @@ void LauncherBreakHandler();
 namespace {
 
 enum : uint8_t { DivideErrorVector = 0x00, BreakVector = 0x23, CriticalErrorVector = 0x24, ClosedHandle = 0xFF };
-enum : uint16_t { NotRedirected = 0xFFFF, FirstHiddenHandle = 5, HiddenHandles = 6, JobFileEntries = 20 };
+enum : uint16_t { NotRedirected = 0xFFFF };
 
 uint8_t residentSave[ResidentSaveBytes];  // PSP:5Ch to 57Fh, put back after the child
 BlockDescriptor mainDescriptor;
@@ -123,7 +123,7 @@ uint16_t WriteMainBlock() {
     // closed: it is opened up for these last writes, and closed in both
     // tables afterwards, since the file is closed for good.
     FileHandle file = swapControl.mediumHandle;
-    bool toFile = swapControl.swapMethod == MethodFile && file < JobFileEntries;
+    bool toFile = swapControl.swapMethod == MethodFile && file < PspJobFileEntries;
     if (toFile) FarWriteByte(psp, PspJobFileTable + file, FarReadByte(psp, ResSavedJobFileTable + file));
     FarPointer firstSaved = MakeFarPointer(static_cast<uint16_t>(mainDescriptor.blockSegment + (MainBlockFirstByte >> 4)), 0);
     uint16_t error = WriteStream(0, firstSaved, mainDescriptor.savedParagraphs);
@@ -133,7 +133,7 @@ uint16_t WriteMainBlock() {
         FarWriteByte(psp, ResSavedJobFileTable + file, ClosedHandle);
     }
     // The read-back must not close a handle that is already closed.
-    FarWriteWord(psp, static_cast<uint16_t>(ResControlBlock + 14), swapControl.mediumHandle);
+    FarWriteWord(psp, ResControlBlock + offsetof(SwapControlBlock, mediumHandle), swapControl.mediumHandle);
     return error;
 }
 
@@ -157,17 +157,17 @@ void BuildResidentRoutines() {
 // moved its handle table elsewhere still hands the child the right one.
 void SaveHandleTable() {
     FarPointer psp = Psp();
-    FarCopy(psp, ResSavedJobFileTable, psp, PspJobFileTable, JobFileEntries);
+    FarCopy(psp, ResSavedJobFileTable, psp, PspJobFileTable, PspJobFileEntries);
     FarWriteWord(psp, ResSavedHandleTableSize, FarReadWord(psp, PspHandleTableSize));
     WriteFarPointer(psp, ResSavedHandleTablePointer, ReadFarPointer(psp, PspHandleTablePointer));
-    FarWriteWord(psp, PspHandleTableSize, JobFileEntries);
+    FarWriteWord(psp, PspHandleTableSize, PspJobFileEntries);
     WriteFarPointer(psp, PspHandleTablePointer, MakeFarPointer(GetProgramSegment(), PspJobFileTable));
-    FarFill(psp, PspJobFileTable + FirstHiddenHandle, ClosedHandle, JobFileEntries - FirstHiddenHandle);
+    FarFill(psp, PspJobFileTable + FirstHiddenHandle, ClosedHandle, PspJobFileEntries - FirstHiddenHandle);
 }
 
 void RestoreHandleTable() {
     FarPointer psp = Psp();
-    FarCopy(psp, PspJobFileTable, psp, ResSavedJobFileTable, JobFileEntries);
+    FarCopy(psp, PspJobFileTable, psp, ResSavedJobFileTable, PspJobFileEntries);
     FarWriteWord(psp, PspHandleTableSize, FarReadWord(psp, ResSavedHandleTableSize));
     WriteFarPointer(psp, PspHandleTablePointer, ReadFarPointer(psp, ResSavedHandleTablePointer));
 }

@@ -23,10 +23,11 @@
  * Start-up shrinks the program's DOS block to exactly ProgramParagraphs,
  * so DOS can hand out the rest as blocks and to children.
  *
- * The launcher's swapping executor overwrites the first 88 paragraphs above
- * the PSP (the PSP itself and the first ResidentAreaCodeBytes of the code)
- * with its resident stub while a child runs, and puts them back only when
- * its continuation runs after the child. So anything that must be intact
+ * The launcher's swapping executor overwrites its resident area (drawn in
+ * launcher/dos/resident_layout.h: ResidentAreaBytes from the PSP on, so the
+ * PSP itself and the first ResidentAreaCodeBytes of the code) with its
+ * resident stub while a child runs, and puts it back only when its
+ * continuation runs after the child. So anything that must be intact
  * between the child's end and that restore -- the stub's master copy, the
  * continuation and whatever it calls -- has to lie above that line; ordinary
  * code there is fine, since it is restored before it runs again. The
@@ -45,7 +46,8 @@ ENTRY(Start)
 StackBytes = DEFINED(ProgramStackBytes) ? ProgramStackBytes : 8192;
 HeaderBytes = 32;
 PspParagraphs = 16;
-ResidentAreaCodeBytes = 88 * 16 - PspParagraphs * 16;
+/* The stub's object defines the absolute symbol ResidentAreaBytes. */
+ResidentAreaCodeBytes = DEFINED(ResidentAreaBytes) ? ResidentAreaBytes - PspParagraphs * 16 : 0;
 
 SECTIONS
 {
@@ -128,9 +130,9 @@ SECTIONS
 
 ASSERT(CodeBytes <= 0x10000, "code segment exceeds 64 KiB")
 ASSERT(StackTop <= 0x10000, "rodata + data + bss + stack exceed 64 KiB")
-/* While a child runs, PSP:0100h to PSP:057Fh (code offsets 0 to 047Fh) hold
-   the resident area. */
+/* While a child runs, the resident area holds the PSP and code offsets 0 to
+   ResidentAreaCodeBytes - 1. */
 ASSERT(DEFINED(ResidentStubMaster) ? ResidentSafeCode >= ResidentAreaCodeBytes : 1,
        "code that runs around a child lies in the resident area")
 ASSERT(DEFINED(ResidentStubMaster) ? ResidentStubMaster >= ResidentAreaCodeBytes + 16 : 1,
-       "the stub's master copy does not lie above PSP + 88 paragraphs")
+       "the stub's master copy does not lie above the resident area")

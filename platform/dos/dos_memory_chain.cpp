@@ -2,8 +2,6 @@
 
 #include "platform/dos/interrupt.h"
 
-enum : uint16_t { McbType = 0, McbOwner = 1, McbSize = 3 };
-
 MemoryControlBlock ReadMemoryControlBlock(uint16_t segment) {
     FarPointer mcb = MakeFarPointer(segment, 0);
     MemoryControlBlock block;

@@ -5,9 +5,10 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/dos/dos_records.h"
 #include "platform/far_memory.h"
 
-enum : uint8_t { BlockTypeMiddle = 'M', BlockTypeLast = 'Z' };
+enum : uint8_t { BlockTypeMiddle = MCB_MIDDLE, BlockTypeLast = MCB_LAST };
 enum : uint16_t { OwnerFree = 0 };
 
 struct MemoryControlBlock {

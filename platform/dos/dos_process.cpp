@@ -2,6 +2,7 @@
 // the standard output handle (function 40h).
 #include "platform/process.h"
 
+#include "platform/dos/dos_records.h"
 #include "platform/dos/dos_system.h"
 #include "platform/dos/interrupt.h"
 
@@ -9,7 +10,7 @@
 // links it, and the others need not.
 extern void EndBreakCatchAtExit() __attribute__((weak));
 
-enum : uint16_t { PspCommandTail = 0x80, StandardOutput = 1 };
+enum : uint16_t { StandardOutput = 1 };
 
 uint8_t GetCommandTail(char* tail) {
     // PSP:80h holds the length, then the text, then a carriage return that
