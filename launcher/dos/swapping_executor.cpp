@@ -224,10 +224,12 @@ uint16_t RedirectStandardHandles(const RedirectionSlots& slots) {
 void BuildExecParameters(const CountedString& programPath, const CountedString& argumentText) {
     FarPointer psp = Psp();
     uint16_t segment = GetProgramSegment();
-    FarWriteWord(psp, ResExecParameters, 0);
-    WriteFarPointer(psp, ResExecParameters + 2, MakeFarPointer(segment, ResCommandTail));
-    WriteFarPointer(psp, ResExecParameters + 6, MakeFarPointer(segment, ResFcb1));
-    WriteFarPointer(psp, ResExecParameters + 10, MakeFarPointer(segment, ResFcb2));
+    ExecParameterBlock parameters;
+    parameters.environment = 0;  // the child gets a copy of ours
+    parameters.commandTail = MakeFarPointer(segment, ResCommandTail);
+    parameters.fcb1 = MakeFarPointer(segment, ResFcb1);
+    parameters.fcb2 = MakeFarPointer(segment, ResFcb2);
+    FarCopyOut(psp, ResExecParameters, &parameters, sizeof parameters);
     FarWriteByte(psp, ResEmptyTail, 0x00);
     FarWriteByte(psp, ResEmptyTail + 1, 0x0D);
     FarWriteByte(psp, ResCommandTail, argumentText.length);

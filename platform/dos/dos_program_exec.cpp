@@ -1,19 +1,12 @@
 // Load-and-execute (function 4B00h) and the child's return code (4Dh).
 #include "platform/program_exec.h"
 
+#include "platform/dos/dos_records.h"
 #include "platform/dos/interrupt.h"
 
 namespace {
 
 enum : uint16_t { MaxTailText = 126 };
-
-// The load-and-execute parameter block.
-struct ExecParameters {
-    uint16_t environment;  // 0: the child gets a copy of ours
-    FarPointer commandTail;
-    FarPointer fcb1;
-    FarPointer fcb2;
-} __attribute__((packed));
 
 // Count byte, text, carriage return.
 struct CommandTail {
@@ -27,7 +20,7 @@ struct CommandTail {
 const uint8_t blankFcb[20] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 CommandTail tail;
-ExecParameters parameters;
+ExecParameterBlock parameters;
 
 }  // namespace
 
