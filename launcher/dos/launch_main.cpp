@@ -77,12 +77,6 @@ FarPointer heapBlocks[2];
 // Initialised data, so that it lies in the image like the installer's texts.
 uint8_t dataPattern[1024] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-uint16_t CodeSegment() {
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
-
 uint32_t Checksum(FarPointer area, uint16_t from, uint16_t to, uint16_t skipFrom = 0, uint16_t skipTo = 0) {
     uint32_t sum = 0;
     for (uint32_t i = from; i < to; ++i) {
@@ -153,7 +147,7 @@ const uint8_t TakenVectors[3] = {0x00, 0x23, 0x24};
 FarPointer originalVectors[3];
 
 FarPointer OwnHandler() {
-    return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&LaunchInterruptReturn)));
+    return InCode(reinterpret_cast<const void*>(&LaunchInterruptReturn));
 }
 
 void TakeVectors() {

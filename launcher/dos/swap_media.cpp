@@ -27,12 +27,6 @@ uint16_t mappedPage = 0xFFFF;  // the EMS logical page in physical page 0
 
 XmsMove xmsMove;
 
-uint16_t CodeSegment() {
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
-
 CountedString Text(const char* text) {
     CountedString s;
     Assign(s, text);

@@ -52,16 +52,6 @@ enum : uint16_t { NotRedirected = 0xFFFF };
 uint8_t residentSave[ResidentSaveBytes];  // PSP:5Ch to 57Fh, put back after the child
 BlockDescriptor mainDescriptor;
 
-uint16_t CodeSegment() {
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
-
-FarPointer InCode(const void* label) {
-    return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label)));
-}
-
 FarPointer Psp() { return MakeFarPointer(GetProgramSegment(), 0); }
 
 void WriteFarPointer(FarPointer base, uint16_t offset, FarPointer value) {

@@ -19,16 +19,6 @@ FarPointer handlersBeforeFailing[MaxFailingDepth];
 uint8_t failingDepth;
 uint8_t failingOverflow;  // Begins past the depth: they and their Ends change nothing
 
-uint16_t CodeSegment() {
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
-
-FarPointer InCode(const void* label) {
-    return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label)));
-}
-
 }  // namespace
 
 void BeginCriticalErrorGuard() {

@@ -15,16 +15,6 @@ enum : uint8_t { BiosBreakVector = 0x1B, DosBreakVector = 0x23 };
 bool catching;
 FarPointer biosBreakBefore;
 
-uint16_t CodeSegment() {
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
-
-FarPointer InCode(const void* label) {
-    return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label)));
-}
-
 }  // namespace
 
 void BeginBreakCatch() {

@@ -32,6 +32,18 @@ inline FarPointer NearToFar(const void* p) {
     return MakeFarPointer(DataSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)));
 }
 
+// CS: the segment of the code, and of the handlers and flags that live in it.
+inline uint16_t CodeSegment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// A label in the code segment (a handler, a flag a handler sets).
+inline FarPointer InCode(const void* label) {
+    return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label)));
+}
+
 // The effective offset of base + offset, zero-extended for 32-bit addressing.
 inline uint32_t FarOffset(FarPointer base, uint16_t offset) {
     return static_cast<uint16_t>(base.offset + offset);
