@@ -7,11 +7,24 @@
 // processor sees the new bytes. A far procedure (a driver's entry point, the
 // VESA window function) must end with a 16-bit RETF.
 //
-// Registers record: eax ebx ecx edx esi edi ebp (32 bits each, offsets 0 to
-// 24), ds at 28, es at 30, flags at 32; 34 bytes.
+// The Registers record: registers_layout.h.
+
+#include "platform/dos/registers_layout.h"
 
     .code16
     .text
+
+// StoreRegistersAndReturn builds the record on the stack by pushing its
+// fields last first: they must follow each other in this order.
+.if REG_EBX != REG_EAX + 4 || REG_ECX != REG_EBX + 4 || REG_EDX != REG_ECX + 4 || REG_ESI != REG_EDX + 4
+.error "the Registers record is not pushed in its order"
+.endif
+.if REG_EDI != REG_ESI + 4 || REG_EBP != REG_EDI + 4 || REG_DS != REG_EBP + 4 || REG_ES != REG_DS + 2
+.error "the Registers record is not pushed in its order"
+.endif
+.if REG_FLAGS != REG_ES + 2 || REGISTERS_BYTES != REG_FLAGS + 2 || REG_EAX != 0
+.error "the Registers record is not pushed in its order"
+.endif
 
 // Saves the caller's registers; afterwards the stack holds es ds edi esi
 // ebx ebp, the return address, the first argument (+24), in (+28), out (+32),
@@ -30,15 +43,15 @@
 .macro LoadRegisters
     pushl 32(%ebp)                  // `out`, needed after the call
     movl 28(%ebp), %esi
-    movl 0(%esi), %eax
-    movl 4(%esi), %ebx
-    movl 8(%esi), %ecx
-    movl 12(%esi), %edx
-    movl 20(%esi), %edi
-    movl 24(%esi), %ebp
-    movw 30(%esi), %es
-    pushw 28(%esi)
-    movl 16(%esi), %esi
+    movl REG_EAX(%esi), %eax
+    movl REG_EBX(%esi), %ebx
+    movl REG_ECX(%esi), %ecx
+    movl REG_EDX(%esi), %edx
+    movl REG_EDI(%esi), %edi
+    movl REG_EBP(%esi), %ebp
+    movw REG_ES(%esi), %es
+    pushw REG_DS(%esi)
+    movl REG_ESI(%esi), %esi
     popw %ds
     clc
 .endm
@@ -62,11 +75,11 @@
     movw %ax, %es
     movzwl %sp, %esp                // a BIOS may leave the upper half dirty
     movw %sp, %si
-    movl 34(%esp), %edi             // `out`
-    movw $34, %cx
+    movl REGISTERS_BYTES(%esp), %edi // `out`
+    movw $REGISTERS_BYTES, %cx
     cld
     rep movsb
-    addw $38, %sp                   // the results and `out`
+    addw $REGISTERS_BYTES + 4, %sp  // the results and `out`
 
     popw %es
     popw %ds
