@@ -44,7 +44,7 @@ bool StubAboveResidentArea() {
 
 bool CallEms(Registers& r) {
     CallInterrupt(0x67, r, r);
-    return (r.eax & 0xFF00) == 0;
+    return r.ah == 0;
 }
 
 bool EmsDriverPresent() {
@@ -57,43 +57,37 @@ bool EmsDriverPresent() {
 
 bool AllocateEms(uint32_t paragraphs) {
     if (!EmsDriverPresent()) return false;
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4000;
+    Registers r = RegistersFor(0x4000);
     if (!CallEms(r)) return false;
     InitRegisters(r);
-    r.eax = 0x4600;
-    if (!CallEms(r) || (r.eax & 0xFF) < 0x30) return false;
+    r.ax = 0x4600;
+    if (!CallEms(r) || r.al < 0x30) return false;
     InitRegisters(r);
-    r.eax = 0x4100;
+    r.ax = 0x4100;
     if (!CallEms(r)) return false;
-    swapControl.emsFrame = static_cast<uint16_t>(r.ebx);
+    swapControl.emsFrame = r.bx;
     InitRegisters(r);
-    r.eax = 0x4300;
-    r.ebx = (paragraphs + EmsPageParagraphs - 1) / EmsPageParagraphs;
+    r.ax = 0x4300;
+    r.bx = static_cast<uint16_t>((paragraphs + EmsPageParagraphs - 1) / EmsPageParagraphs);
     if (!CallEms(r)) return false;
-    swapControl.mediumHandle = static_cast<uint16_t>(r.edx);
+    swapControl.mediumHandle = r.dx;
     mappedPage = 0xFFFF;
     return true;
 }
 
 bool MapEmsPage(uint16_t logicalPage) {
     if (logicalPage == mappedPage) return true;
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4400;  // physical page 0
-    r.ebx = logicalPage;
-    r.edx = swapControl.mediumHandle;
+    Registers r = RegistersFor(0x4400);  // physical page 0
+    r.bx = logicalPage;
+    r.dx = swapControl.mediumHandle;
     if (!CallEms(r)) return false;
     mappedPage = logicalPage;
     return true;
 }
 
 void FreeEms() {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4500;
-    r.edx = swapControl.mediumHandle;
+    Registers r = RegistersFor(0x4500);
+    r.dx = swapControl.mediumHandle;
     CallEms(r);
 }
 
@@ -101,32 +95,28 @@ void FreeEms() {
 
 bool CallXms(Registers& r) {
     CallFarProcedure(swapControl.xmsEntry, r, r);
-    return static_cast<uint16_t>(r.eax) == 1;
+    return r.ax == 1;
 }
 
 bool AllocateXms(uint32_t paragraphs) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4300;
+    Registers r = RegistersFor(0x4300);
     CallInterrupt(0x2F, r, r);
-    if ((r.eax & 0xFF) != 0x80) return false;
+    if (r.al != 0x80) return false;
     InitRegisters(r);
-    r.eax = 0x4310;
+    r.ax = 0x4310;
     CallInterrupt(0x2F, r, r);
-    swapControl.xmsEntry = MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+    swapControl.xmsEntry = MakeFarPointer(r.es, r.bx);
     InitRegisters(r);
-    r.eax = 0x0900;
-    r.edx = (paragraphs + 63) / 64;  // kilobytes
+    r.ax = 0x0900;
+    r.dx = static_cast<uint16_t>((paragraphs + 63) / 64);  // kilobytes
     if (!CallXms(r)) return false;
-    swapControl.mediumHandle = static_cast<uint16_t>(r.edx);
+    swapControl.mediumHandle = r.dx;
     return true;
 }
 
 void FreeXms() {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x0A00;
-    r.edx = swapControl.mediumHandle;
+    Registers r = RegistersFor(0x0A00);
+    r.dx = swapControl.mediumHandle;
     CallXms(r);
 }
 
@@ -136,10 +126,8 @@ bool MoveToXms(uint32_t position, uint32_t source, uint32_t bytes) {
     xmsMove.sourceOffset = source;
     xmsMove.destinationHandle = swapControl.mediumHandle;
     xmsMove.destinationOffset = position * 16;
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x0B00;
-    r.esi = NearOffset(&xmsMove);
+    Registers r = RegistersFor(0x0B00);
+    r.si = NearOffset(&xmsMove);
     return CallXms(r);
 }
 

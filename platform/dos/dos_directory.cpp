@@ -11,18 +11,14 @@ namespace {
 // lets several searches run side by side, and keeps DOS off the command tail
 // in the PSP, where the area starts out.
 void SetTransferArea(FindResult& result) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x1A00;
-    r.edx = NearOffset(&result);
+    Registers r = RegistersFor(0x1A00);
+    r.dx = NearOffset(&result);
     CallDos(r);
 }
 
 uint16_t CallWithPath(uint16_t ax, const char* path) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = ax;
-    r.edx = NearOffset(path);
+    Registers r = RegistersFor(ax);
+    r.dx = NearOffset(path);
     return CallDos(r);
 }
 
@@ -30,45 +26,35 @@ uint16_t CallWithPath(uint16_t ax, const char* path) {
 
 uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) {
     SetTransferArea(result);
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4E00;
-    r.ecx = attributes;
-    r.edx = NearOffset(pattern);
+    Registers r = RegistersFor(0x4E00);
+    r.cx = attributes;
+    r.dx = NearOffset(pattern);
     return CallDos(r);
 }
 
 uint16_t FindNext(FindResult& result) {
     SetTransferArea(result);
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4F00;
+    Registers r = RegistersFor(0x4F00);
     return CallDos(r);
 }
 
 uint8_t GetCurrentDrive() {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x1900;
+    Registers r = RegistersFor(0x1900);
     CallDos(r);
-    return static_cast<uint8_t>(r.eax);
+    return r.al;
 }
 
 uint16_t SelectDrive(uint8_t drive) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x0E00;
-    r.edx = drive;
+    Registers r = RegistersFor(0x0E00);
+    r.dl = drive;
     CallDos(r);
     return GetCurrentDrive() == drive ? 0 : 15;
 }
 
 uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4700;
-    r.edx = drive;
-    r.esi = NearOffset(path);
+    Registers r = RegistersFor(0x4700);
+    r.dl = drive;
+    r.si = NearOffset(path);
     return CallDos(r);
 }
 
@@ -76,27 +62,21 @@ uint16_t ChangeDirectory(const char* path) { return CallWithPath(0x3B00, path); 
 uint16_t MakeDirectory(const char* path) { return CallWithPath(0x3900, path); }
 
 FarPointer GetDiskTransferArea() {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x2F00;
+    Registers r = RegistersFor(0x2F00);
     CallDos(r);
-    return MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+    return MakeFarPointer(r.es, r.bx);
 }
 
 void SetDiskTransferArea(FarPointer area) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x1A00;
+    Registers r = RegistersFor(0x1A00);
     r.ds = area.segment;
-    r.edx = area.offset;
+    r.dx = area.offset;
     CallDos(r);
 }
 
 uint16_t GetTrueName(const char* path, char* trueName) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x6000;
-    r.esi = NearOffset(path);
-    r.edi = NearOffset(trueName);
+    Registers r = RegistersFor(0x6000);
+    r.si = NearOffset(path);
+    r.di = NearOffset(trueName);
     return CallDos(r);
 }

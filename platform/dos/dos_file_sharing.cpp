@@ -3,9 +3,7 @@
 #include "platform/dos/interrupt.h"
 
 uint8_t FileSharingState() {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x1000;
+    Registers r = RegistersFor(0x1000);
     CallInterrupt(0x2F, r, r);
-    return static_cast<uint8_t>(r.eax);
+    return r.al;
 }

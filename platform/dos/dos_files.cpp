@@ -9,26 +9,22 @@
 namespace {
 
 uint16_t CallWithPath(uint16_t ax, const char* path, uint16_t cx, uint16_t& result) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = ax;
-    r.ecx = cx;
-    r.edx = NearOffset(path);
+    Registers r = RegistersFor(ax);
+    r.cx = cx;
+    r.dx = NearOffset(path);
     uint16_t error = CallDos(r);
-    if (error == 0) result = static_cast<uint16_t>(r.eax);
+    if (error == 0) result = r.ax;
     return error;
 }
 
 uint16_t MoveBytes(uint16_t ax, FileHandle handle, FarPointer buffer, uint16_t count, uint16_t& done) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = ax;
-    r.ebx = handle;
-    r.ecx = count;
+    Registers r = RegistersFor(ax);
+    r.bx = handle;
+    r.cx = count;
     r.ds = buffer.segment;
-    r.edx = buffer.offset;
+    r.dx = buffer.offset;
     uint16_t error = CallDos(r);
-    done = error ? 0 : static_cast<uint16_t>(r.eax);
+    done = error ? 0 : r.ax;
     return error;
 }
 
@@ -43,10 +39,8 @@ uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle) {
 }
 
 uint16_t CloseFile(FileHandle handle) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x3E00;
-    r.ebx = handle;
+    Registers r = RegistersFor(0x3E00);
+    r.bx = handle;
     return CallDos(r);
 }
 
@@ -64,38 +58,33 @@ uint16_t TruncateFile(FileHandle handle) {
 }
 
 uint16_t SeekFile(FileHandle handle, uint8_t origin, int32_t distance, uint32_t& newPosition) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4200 | origin;
-    r.ebx = handle;
+    Registers r = RegistersFor(0x4200);
+    r.al = origin;
+    r.bx = handle;
     uint32_t d = static_cast<uint32_t>(distance);
-    r.ecx = d >> 16;
-    r.edx = d & 0xFFFF;
+    r.cx = static_cast<uint16_t>(d >> 16);
+    r.dx = static_cast<uint16_t>(d);
     uint16_t error = CallDos(r);
-    if (error == 0) newPosition = ((r.edx & 0xFFFF) << 16) | (r.eax & 0xFFFF);
+    if (error == 0) newPosition = static_cast<uint32_t>(r.dx) << 16 | r.ax;
     return error;
 }
 
 uint16_t GetFileDateTime(FileHandle handle, uint16_t& date, uint16_t& time) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x5700;
-    r.ebx = handle;
+    Registers r = RegistersFor(0x5700);
+    r.bx = handle;
     uint16_t error = CallDos(r);
     if (error == 0) {
-        date = static_cast<uint16_t>(r.edx);
-        time = static_cast<uint16_t>(r.ecx);
+        date = r.dx;
+        time = r.cx;
     }
     return error;
 }
 
 uint16_t SetFileDateTime(FileHandle handle, uint16_t date, uint16_t time) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x5701;
-    r.ebx = handle;
-    r.ecx = time;
-    r.edx = date;
+    Registers r = RegistersFor(0x5701);
+    r.bx = handle;
+    r.cx = time;
+    r.dx = date;
     return CallDos(r);
 }
 
@@ -105,21 +94,17 @@ uint16_t DeleteFile(const char* path) {
 }
 
 uint16_t GetFileAttributes(const char* path, uint8_t& attributes) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4300;
-    r.edx = NearOffset(path);
+    Registers r = RegistersFor(0x4300);
+    r.dx = NearOffset(path);
     uint16_t error = CallDos(r);
-    if (error == 0) attributes = static_cast<uint8_t>(r.ecx);
+    if (error == 0) attributes = r.cl;
     return error;
 }
 
 uint16_t GetDeviceInformation(FileHandle handle, uint16_t& information) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4400;
-    r.ebx = handle;
+    Registers r = RegistersFor(0x4400);
+    r.bx = handle;
     uint16_t error = CallDos(r);
-    if (error == 0) information = static_cast<uint16_t>(r.edx);
+    if (error == 0) information = r.dx;
     return error;
 }

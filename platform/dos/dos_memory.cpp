@@ -10,21 +10,17 @@ uint16_t AllocateMemory(uint32_t bytes, FarPointer& block) {
     block = NullFarPointer();
     uint32_t paragraphs = (bytes + 15) / 16;
     if (paragraphs > 0xFFFF) return DosErrorNotEnoughMemory;
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4800;
-    r.ebx = paragraphs;
+    Registers r = RegistersFor(0x4800);
+    r.bx = static_cast<uint16_t>(paragraphs);
     uint16_t error = CallDos(r);
-    if (error == 0) block = MakeFarPointer(static_cast<uint16_t>(r.eax), 0);
+    if (error == 0) block = MakeFarPointer(r.ax, 0);
     return error;
 }
 
 uint16_t FreeMemory(FarPointer& block) {
     // DOS would read a memory control block at FFFF:0 for a null pointer.
     if (IsNullFarPointer(block)) return DosErrorInvalidBlock;
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4900;
+    Registers r = RegistersFor(0x4900);
     r.es = block.segment;
     uint16_t error = CallDos(r);
     if (error == 0) block = NullFarPointer();
@@ -33,14 +29,12 @@ uint16_t FreeMemory(FarPointer& block) {
 
 uint16_t LargestFreeParagraphs() {
     // Asking for all of memory fails and tells the largest block in BX.
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4800;
-    r.ebx = 0xFFFF;
+    Registers r = RegistersFor(0x4800);
+    r.bx = 0xFFFF;
     if (CallDos(r) == 0) {
-        FarPointer block = MakeFarPointer(static_cast<uint16_t>(r.eax), 0);
+        FarPointer block = MakeFarPointer(r.ax, 0);
         FreeMemory(block);
         return 0xFFFF;
     }
-    return static_cast<uint16_t>(r.ebx);
+    return r.bx;
 }

@@ -12,13 +12,11 @@ MemoryControlBlock ReadMemoryControlBlock(uint16_t segment) {
 }
 
 uint16_t GetFirstMemoryControlBlock() {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x5200;
-    r.ebx = 0;
+    Registers r = RegistersFor(0x5200);
+    r.bx = 0;
     r.es = 0;
     CallInterrupt(0x21, r, r);
-    uint16_t offset = static_cast<uint16_t>(r.ebx);
+    uint16_t offset = r.bx;
     if (r.es == 0 && offset == 0) return 0;
     // The word just before the list; an offset below 2 would reach into the
     // previous segment, which the far helpers cannot do: step back 1 paragraph.
@@ -27,12 +25,10 @@ uint16_t GetFirstMemoryControlBlock() {
 }
 
 uint16_t ResizeMemoryBlock(uint16_t blockSegment, uint16_t paragraphs, uint16_t& largest) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4A00;
-    r.ebx = paragraphs;
+    Registers r = RegistersFor(0x4A00);
+    r.bx = paragraphs;
     r.es = blockSegment;
     uint16_t error = CallDos(r);
-    largest = error ? static_cast<uint16_t>(r.ebx) : paragraphs;
+    largest = error ? r.bx : paragraphs;
     return error;
 }

@@ -29,9 +29,8 @@ void SetExitCodeFilter(ExitCodeFilter) {}
 
 void ExitProgram(uint8_t exitCode) {
     if (EndBreakCatchAtExit) EndBreakCatchAtExit();
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4C00 | exitCode;
+    Registers r = RegistersFor(0x4C00);
+    r.al = exitCode;
     CallDos(r);
     __builtin_unreachable();
 }
@@ -39,11 +38,9 @@ void ExitProgram(uint8_t exitCode) {
 void WriteStandardOutput(const char* text) {
     uint16_t length = 0;
     while (text[length]) ++length;
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4000;
-    r.ebx = StandardOutput;
-    r.ecx = length;
-    r.edx = NearOffset(text);
+    Registers r = RegistersFor(0x4000);
+    r.bx = StandardOutput;
+    r.cx = length;
+    r.dx = NearOffset(text);
     CallDos(r);
 }

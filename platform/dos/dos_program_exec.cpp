@@ -39,17 +39,16 @@ uint16_t ExecuteProgram(const char* path, const char* arguments, uint16_t& retur
     parameters.fcb2 = NearToFar(blankFcb);
 
     // DOS 3 and later keep SS:SP (and so this stack frame) across the call.
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x4B00;
-    r.edx = NearOffset(path);
-    r.ebx = NearOffset(&parameters);
+    Registers r = RegistersFor(0x4B00);
+    r.dx = NearOffset(path);
+    r.bx = NearOffset(&parameters);
     uint16_t error = CallDos(r);
     if (error) return error;
 
     InitRegisters(r);
-    r.eax = 0x4D00;
+
+    r.ax = 0x4D00;
     CallDos(r);
-    returnCode = static_cast<uint16_t>(r.eax);
+    returnCode = r.ax;
     return 0;
 }

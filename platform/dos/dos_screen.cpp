@@ -22,13 +22,6 @@ uint16_t CellOffset(uint8_t column, uint8_t row) {
     return static_cast<uint16_t>((row * ScreenColumns + column) * 2);
 }
 
-Registers BiosRegisters(uint16_t ax) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = ax;
-    return r;
-}
-
 }  // namespace
 
 void ScreenOpen() {
@@ -43,24 +36,27 @@ void ScreenPutCell(uint8_t column, uint8_t row, uint8_t character, uint8_t attri
 uint16_t ScreenGetCell(uint8_t column, uint8_t row) { return FarReadWord(cells, CellOffset(column, row)); }
 
 void ScreenScrollUp(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attribute) {
-    Registers r = BiosRegisters(0x0601);  // scroll up by one line
-    r.ebx = static_cast<uint32_t>(attribute) << 8;
-    r.ecx = static_cast<uint32_t>(top << 8 | left);
-    r.edx = static_cast<uint32_t>(bottom << 8 | right);
+    Registers r = RegistersFor(0x0601);  // scroll up by one line
+    r.bh = attribute;
+    r.ch = top;
+    r.cl = left;
+    r.dh = bottom;
+    r.dl = right;
     CallInterrupt(0x10, r, r);
 }
 
 void ScreenSetCursor(uint8_t column, uint8_t row) {
-    Registers r = BiosRegisters(0x0200);  // BH = page 0
-    r.edx = static_cast<uint32_t>(row << 8 | column);
+    Registers r = RegistersFor(0x0200);  // BH = page 0
+    r.dh = row;
+    r.dl = column;
     CallInterrupt(0x10, r, r);
 }
 
 void ScreenGetCursor(uint8_t& column, uint8_t& row) {
-    Registers r = BiosRegisters(0x0300);
+    Registers r = RegistersFor(0x0300);
     CallInterrupt(0x10, r, r);
-    column = static_cast<uint8_t>(r.edx);
-    row = static_cast<uint8_t>(r.edx >> 8);
+    column = r.dl;
+    row = r.dh;
 }
 
 void ScreenEcho(uint8_t) {}
@@ -74,13 +70,13 @@ uint16_t KeyboardFunction(uint16_t standard) {
 }
 
 uint16_t ReadKeyboard() {
-    Registers r = BiosRegisters(KeyboardFunction(0x0000));
+    Registers r = RegistersFor(KeyboardFunction(0x0000));
     CallInterrupt(0x16, r, r);
-    return static_cast<uint16_t>(r.eax);
+    return r.ax;
 }
 
 bool KeyboardHasKey() {
-    Registers r = BiosRegisters(KeyboardFunction(0x0100));
+    Registers r = RegistersFor(KeyboardFunction(0x0100));
     CallInterrupt(0x16, r, r);
     return (r.flags & FlagZero) == 0;  // ZF clear: a key is waiting
 }

@@ -45,11 +45,9 @@ void SpeakerOff() { PortWrite8(SpeakerGate, PortRead8(SpeakerGate) & ~GateAndDat
 void DelayMilliseconds(uint16_t milliseconds) {
     if (milliseconds == 0) return;
     uint32_t microseconds = static_cast<uint32_t>(milliseconds) * 1000;
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x8600;
-    r.ecx = microseconds >> 16;
-    r.edx = microseconds & 0xFFFF;
+    Registers r = RegistersFor(0x8600);
+    r.cx = static_cast<uint16_t>(microseconds >> 16);
+    r.dx = static_cast<uint16_t>(microseconds);
     CallInterrupt(0x15, r, r);
     if (r.flags & FlagCarry) WaitForTicks((static_cast<uint32_t>(milliseconds) + 54) / 55);
 }

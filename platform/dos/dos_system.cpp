@@ -11,13 +11,11 @@ uint16_t programSegmentPrefix;
 extern "C" char ProgramParagraphs[];
 
 DosVersion GetDosVersion() {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x3000;
+    Registers r = RegistersFor(0x3000);
     CallDos(r);
     DosVersion version;
-    version.major = static_cast<uint8_t>(r.eax);
-    version.minor = static_cast<uint8_t>(r.eax >> 8);
+    version.major = r.al;
+    version.minor = r.ah;
     return version;
 }
 
@@ -28,18 +26,16 @@ uint16_t GetProgramParagraphs() {
 }
 
 FarPointer GetInterruptVector(uint8_t number) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x3500 | number;
+    Registers r = RegistersFor(0x3500);
+    r.al = number;
     CallDos(r);
-    return MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+    return MakeFarPointer(r.es, r.bx);
 }
 
 void SetInterruptVector(uint8_t number, FarPointer handler) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = 0x2500 | number;
+    Registers r = RegistersFor(0x2500);
+    r.al = number;
     r.ds = handler.segment;
-    r.edx = handler.offset;
+    r.dx = handler.offset;
     CallDos(r);
 }

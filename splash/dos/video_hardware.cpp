@@ -17,41 +17,34 @@ enum : uint16_t {
 
 FarPointer Window() { return MakeFarPointer(VideoWindowSegment, 0); }
 
-Registers VesaRegisters(uint16_t function) {
-    Registers r;
-    InitRegisters(r);
-    r.eax = function;
-    return r;
-}
-
 }  // namespace
 
 uint16_t VesaSetModeCall(uint16_t mode) {
-    Registers r = VesaRegisters(0x4F02);
-    r.ebx = mode;
+    Registers r = RegistersFor(0x4F02);
+    r.bx = mode;
     CallInterrupt(0x10, r, r);
-    return static_cast<uint16_t>(r.eax);
+    return r.ax;
 }
 
 uint16_t VesaModeInformationCall(uint16_t mode, uint8_t* block) {
-    Registers r = VesaRegisters(0x4F01);
-    r.ecx = mode;
-    r.edi = NearOffset(block);  // ES:DI, ES = our data segment
+    Registers r = RegistersFor(0x4F01);
+    r.cx = mode;
+    r.di = NearOffset(block);  // ES:DI, ES = our data segment
     CallInterrupt(0x10, r, r);
-    return static_cast<uint16_t>(r.eax);
+    return r.ax;
 }
 
 void CallWindowFunction(uint32_t entry, uint16_t position) {
-    Registers r = VesaRegisters(0x4F05);  // some window functions look at AX too
-    r.ebx = 0;                            // BH = 0 set, BL = 0 window A
-    r.edx = position;
+    Registers r = RegistersFor(0x4F05);  // some window functions look at AX too
+    r.bx = 0;                            // BH = 0 set, BL = 0 window A
+    r.dx = position;
     CallFarProcedure(MakeFarPointer(static_cast<uint16_t>(entry >> 16), static_cast<uint16_t>(entry)), r, r);
 }
 
 void CallWindowService(uint16_t position) {
-    Registers r = VesaRegisters(0x4F05);
-    r.ebx = 0;
-    r.edx = position;
+    Registers r = RegistersFor(0x4F05);
+    r.bx = 0;
+    r.dx = position;
     CallInterrupt(0x10, r, r);
 }
 

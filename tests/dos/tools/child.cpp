@@ -154,11 +154,11 @@ void State(const char* directory) {
         InitRegisters(r);
         r.eax = 0x4B00;  // EMS handles in use
         CallInterrupt(0x67, r, r);
-        emsHandles = static_cast<uint16_t>(r.ebx);
+        emsHandles = r.bx;
         InitRegisters(r);
         r.eax = 0x4200;  // EMS pages free
         CallInterrupt(0x67, r, r);
-        emsFree = static_cast<uint16_t>(r.ebx);
+        emsFree = r.bx;
     }
     AppendChar(line, ' ');
     AppendDecimal(line, emsHandles);
@@ -168,15 +168,15 @@ void State(const char* directory) {
     r.eax = 0x4300;
     CallInterrupt(0x2F, r, r);
     uint16_t xmsFree = 0;
-    if ((r.eax & 0xFF) == 0x80) {
+    if (r.al == 0x80) {
         InitRegisters(r);
         r.eax = 0x4310;
         CallInterrupt(0x2F, r, r);
-        FarPointer entry = MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+        FarPointer entry = MakeFarPointer(r.es, r.bx);
         InitRegisters(r);
         r.eax = 0x0800;
         CallFarProcedure(entry, r, r);
-        xmsFree = static_cast<uint16_t>(r.edx);
+        xmsFree = r.dx;
     }
     AppendChar(line, ' ');
     AppendDecimal(line, xmsFree);

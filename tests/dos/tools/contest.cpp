@@ -121,7 +121,7 @@ FarPointer InDosFlag() {
     InitRegisters(r);
     r.eax = 0x3400;
     CallInterrupt(0x21, r, r);
-    return MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+    return MakeFarPointer(r.es, r.bx);
 }
 
 // The key wait of a program interrupted inside DOS: KEYFEED must not write
@@ -156,11 +156,11 @@ uint32_t CurrentDtaAndPsp(uint16_t& psp) {
     InitRegisters(r);
     r.eax = 0x6200;
     CallInterrupt(0x21, r, r);
-    psp = static_cast<uint16_t>(r.ebx);
+    psp = r.bx;
     InitRegisters(r);
     r.eax = 0x2F00;
     CallInterrupt(0x21, r, r);
-    return static_cast<uint32_t>(r.es) << 16 | static_cast<uint16_t>(r.ebx);
+    return static_cast<uint32_t>(r.es) << 16 | r.bx;
 }
 
 uint8_t StateAcrossAKeyWait() {
@@ -182,7 +182,7 @@ uint8_t ReadKeyThroughDos() {
     InitRegisters(r);
     r.eax = 0x0800;
     CallInterrupt(0x21, r, r);
-    return static_cast<uint8_t>(r.eax);
+    return r.al;
 }
 
 uint8_t EmptyKeyboardBuffer() {

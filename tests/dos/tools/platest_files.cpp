@@ -72,7 +72,7 @@ uint16_t Today() {
     InitRegisters(r);
     r.eax = 0x2A00;  // CX year, DH month, DL day
     CallDos(r);
-    return PackDate(static_cast<uint16_t>(r.ecx), static_cast<uint8_t>(r.edx >> 8), static_cast<uint8_t>(r.edx));
+    return PackDate(r.cx, r.dh, r.dl);
 }
 
 // A file written just now carries today's date. DOSBox accepts a new stamp

@@ -47,7 +47,7 @@ void CheckCallInterrupt() {
     static const char Missing[] = "NODIR";
     in.edx = NearOffset(Missing);
     CallInterrupt(0x21, in, out);
-    ExpectTrue("int-carry-set", (out.flags & FlagCarry) != 0 && (out.eax & 0xFFFF) == 3);
+    ExpectTrue("int-carry-set", (out.flags & FlagCarry) != 0 && out.ax == 3);
     InitRegisters(in);
     in.eax = 0x1900;
     CallInterrupt(0x21, in, out);
@@ -101,19 +101,19 @@ void CheckFarCall() {
     InitRegisters(r);
     r.eax = 0x4300;
     CallInterrupt(0x2F, r, r);
-    if ((r.eax & 0xFF) != 0x80) {
+    if (r.al != 0x80) {
         Info("far-call", 0);  // no XMS driver to call
         return;
     }
     InitRegisters(r);
     r.eax = 0x4310;
     CallInterrupt(0x2F, r, r);
-    FarPointer entry = MakeFarPointer(r.es, static_cast<uint16_t>(r.ebx));
+    FarPointer entry = MakeFarPointer(r.es, r.bx);
     Registers in, out;
     InitRegisters(in);
     in.ebp = 0x0BADF00D;
     CallFarProcedure(entry, in, out);
-    ExpectTrue("far-call-version", (out.eax & 0xFFFF) >= 0x0200);
+    ExpectTrue("far-call-version", out.ax >= 0x0200);
     ExpectEqual("far-call-keeps-ds", sentinel, 0xC0DE);
     ExpectEqual("far-call-passes-ebp", out.ebp, 0x0BADF00D);
 }
@@ -136,7 +136,7 @@ void CheckVideoBios() {
     InitRegisters(r);
     r.eax = 0x1008;
     CallInterrupt(0x10, r, r);
-    ExpectEqual("video-border", (r.ebx >> 8) & 0xFF, 4);
+    ExpectEqual("video-border", r.bh, 4);
     SetBorderColour(0);
 
     // Cursor shape: function 03h gives it back in CX.
@@ -144,7 +144,7 @@ void CheckVideoBios() {
     InitRegisters(r);
     r.eax = 0x0300;
     CallInterrupt(0x10, r, r);
-    ExpectEqual("video-cursor-shape", r.ecx & 0xFFFF, 0x0506);
+    ExpectEqual("video-cursor-shape", r.cx, 0x0506);
     SetCursorShape(6, 7);
 
     // Refresh off sets the sequencer's screen-off bit (bit 5 of register 1).
