@@ -18,7 +18,7 @@
  * 05Ch  to the end: saved into the launcher's data before and put back
  *       after (residentSave). */
 #define RES_SAVE_START 0x5C
-#define RES_LAUNCHER_STACK_SEGMENT 0x5C /* the launcher's stack, to return to */
+#define RES_LAUNCHER_STACK_SEGMENT 0x5C  /* the launcher's stack, to return to */
 #define RES_LAUNCHER_STACK_POINTER 0x5E
 #define RES_FCB1 0x60                    /* file control blocks for the child */
 #define RES_FCB2 0x70
@@ -30,7 +30,7 @@
 #define RES_SAVED_HANDLE_TABLE_SIZE 0xAA
 #define RES_SAVED_HANDLE_TABLE_POINTER 0xAC
 #define RES_HIDDEN_HANDLES 0xB0          /* job-file-table entries 5 to 10 after redirection */
-#define RES_DUPLICATES 0xB6              /* three words: the standard handles' old files, FFFFh = not redirected */
+#define RES_DUPLICATES 0xB6              /* the standard handles' old files, FFFFh = not redirected */
 #define RES_PROGRAM_PATH 0xBC            /* zero-terminated */
 #define RES_COMMAND_TAIL 0x10E           /* count byte, text, carriage return */
 #define RES_STACK 0x18E                  /* 256 bytes, growing down from RES_STACK_TOP */
@@ -54,9 +54,10 @@
 #define RES_STUB_BYTES (RES_READ_BACK - RES_STUB)                        /* 438 */
 #define RES_READ_BACK_BYTES (RES_CHILD_BREAK_VECTOR - RES_READ_BACK)     /* 168 */
 
-/* The child inherits handles 0 to 4; the stub hides and shows again the
- * entries from FIRST_HIDDEN_HANDLE on, and puts the STANDARD_HANDLES back
- * onto their duplicates. */
+/* The child inherits handles 0 to 4. The entries from FIRST_HIDDEN_HANDLE
+ * on are closed for it; HIDDEN_HANDLES of them (where the redirections'
+ * duplicates lie) wait at RES_HIDDEN_HANDLES for the stub to put back, and
+ * the stub puts the STANDARD_HANDLES back onto those duplicates. */
 #define FIRST_HIDDEN_HANDLE 5
 #define HIDDEN_HANDLES (RES_DUPLICATES - RES_HIDDEN_HANDLES)             /* 6 */
 #define STANDARD_HANDLES 3

@@ -46,9 +46,8 @@ ResidentStubMaster:
 // Makes a free block of exactly DESC(BLOCK_SIZE) paragraphs begin at the
 // MCB DESC(BLOCK_SEGMENT), walking the chain from the scan position
 // (SCB(FIRST_BLOCK), which then becomes the target, so that blocks are
-// re-created in chain order).
-// Carry set when the memory there is not free. DS = PSP; keeps the general
-// registers.
+// re-created in chain order). Carry set when the memory there is not free.
+// DS = PSP; keeps the general registers.
 RecreateBlock:
     pushaw
     xorw %si, %si                   // a zero base: MCB fields as %es:n(%si)
@@ -137,9 +136,9 @@ SetVectorFrom:
     ret
 
 // The program's memory cannot be brought back: release the medium (the
-// read-back routine's release), give DOS back the job file table
-// (so that it closes the program's files) and the divide-error vector, and
-// end with exit code 255.
+// read-back routine's release), give DOS back the job file table (so that
+// it closes the program's files) and the divide-error vector, and end with
+// exit code 255.
 ReleaseAndExit:
     pushw %cs
     popw %ds
@@ -254,10 +253,11 @@ StubEntry:
     jmp *%ax
 
 // Each read-back routine starts with a short jump over its release, which
-// ReleaseAndExit calls too at RES_READ_BACK_RELEASE (the .org after the jump
-// fails the assembly when the release would lie elsewhere); it returns to
-// the continuation with a far return once all blocks are back and the
-// medium is released. The three master copies lie one after another.
+// ReleaseAndExit calls too at RES_READ_BACK_RELEASE (the .org after the
+// jump fails the assembly should the jump ever grow over that place); it
+// returns to the continuation with a far return once all blocks are back
+// and the medium is released. The three master copies lie one after
+// another.
 #define READ_BACK_MASTER(n) (MASTER(RES_READ_BACK) + (n) * RES_READ_BACK_BYTES)
 #define RELEASE_IN_MASTER(n) (READ_BACK_MASTER(n) + RES_READ_BACK_RELEASE - RES_READ_BACK)
 

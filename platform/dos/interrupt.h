@@ -43,7 +43,7 @@ static_assert(offsetof(Registers, ds) == REG_DS, "Registers: DS");
 static_assert(offsetof(Registers, es) == REG_ES, "Registers: ES");
 static_assert(offsetof(Registers, flags) == REG_FLAGS, "Registers: flags");
 // The routine copies REGISTERS_BYTES; the padding after flags is its own.
-static_assert(offsetof(Registers, flags) + sizeof(uint16_t) == REGISTERS_BYTES, "Registers: the bytes call_interrupt.S copies");
+static_assert(offsetof(Registers, flags) + sizeof(uint16_t) == REGISTERS_BYTES, "Registers: the bytes copied");
 
 enum : uint16_t { FlagCarry = 0x0001, FlagZero = 0x0040 };
 
