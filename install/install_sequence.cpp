@@ -50,10 +50,10 @@ bool FirstArgumentIsNoVesa() {
     char tail[256];
     uint8_t length = GetCommandTail(tail);
     uint8_t p = 0;
-    while (p < length && (tail[p] == ' ' || tail[p] == '\t')) ++p;
+    while (p < length && IsBlank(tail[p])) ++p;
     CountedString first;
     Clear(first);
-    while (p < length && tail[p] != ' ' && tail[p] != '\t') AppendChar(first, tail[p++]);
+    while (p < length && !IsBlank(tail[p])) AppendChar(first, tail[p++]);
     return EqualText(UpperCaseText(first), "-NOVESA");
 }
 

@@ -2,21 +2,14 @@
 
 #include "common/device_name.h"
 #include "launcher/launcher.h"
+#include "launcher/name_delimiters.h"
 #include "launcher/path_qualification.h"
 
 LauncherState launcher;
 
 namespace {
 
-CountedString MakeText(const char* text) {
-    CountedString s;
-    Assign(s, text);
-    return s;
-}
-
 const char* const Extensions[] = {".COM", ".EXE", ".BAT"};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 void TrimLeadingBlanks(CountedString& s) {
     uint16_t blanks = 0;
@@ -32,7 +25,7 @@ int16_t TestQualified(CountedString& name, int16_t flags, int16_t extKind) {
 
 }  // namespace
 
-const CountedString NameDelimiters = MakeText(";,=+/\"[]|<> \t");
+const CountedString NameDelimiters = MakeText(NameDelimiterCharacters);
 
 uint16_t FirstOf(const CountedString& text, const CountedString& set) {
     for (uint16_t i = 1; i <= text.length; ++i)

@@ -13,7 +13,6 @@ namespace {
 
 enum : uint8_t { SearchAttributes = AttributeHidden | AttributeSystem | AttributeDirectory };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsWildcard(char c) { return c == '?' || c == '*'; }
 
