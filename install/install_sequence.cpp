@@ -9,6 +9,7 @@
 #include "install/key_input.h"
 #include "install/line_editor.h"
 #include "install/must_succeed.h"
+#include "install/package_archives.h"
 #include "install/package_files.h"
 #include "install/stop_on_break.h"
 #include "install/current_directory.h"
@@ -194,30 +195,40 @@ bool RunConfigurationAndFirstRun() {
     return !WaitAtPrompt();
 }
 
-// One field of the record, checked before anything is made of it: false,
-// with an error line naming the field and its archive, when its length
-// passes its slot or it would not stay one word in a command line.
-bool UsableField(const ConfigRecord& record, uint16_t offset, const char* fieldName, const char* archive,
-                 CountedString& field) {
-    if (GetConfigField(record, offset, field) && IsSafeCommandWord(field)) return true;
+// The archive's field of the record, checked before anything is made of
+// it: false, with an error line naming the field and its archive, when its
+// length passes its slot or it would not stay one word in a command line.
+bool UsableField(const ConfigRecord& record, const PackageArchive& row, CountedString& field) {
+    if (GetConfigField(record, row.offset, field) && IsSafeCommandWord(field)) return true;
     CountedString line = Text("\xFE Unusable ");
-    AppendText(line, fieldName);
+    AppendText(line, row.field);
     AppendText(line, " in CONFIG.1: ");
-    AppendText(line, archive);
+    AppendText(line, row.archive);
     AppendText(line, " is not extracted");
     CentredLine(line);
     ++state.unusableFields;
     return false;
 }
 
-// The extractor on one archive: its name, a blank, the field without its
-// trailing backslash, then `target` (the backslash, the rest of the target
-// and the redirection).
-void Extract(const char* archive, const CountedString& field, const char* target) {
-    CountedString arguments = Text(archive);
+// The field without its trailing backslash, then a backslash and the
+// directory below it when the archive goes into one.
+CountedString TargetDirectory(const PackageArchive& row, const CountedString& field) {
+    CountedString target = StripTrailingBackslash(field);
+    if (row.below[0] != 0) {
+        AppendChar(target, '\\');
+        AppendText(target, row.below);
+    }
+    return target;
+}
+
+// The extractor on one archive: its name, a blank, the target directory,
+// a backslash and the redirection.
+void Extract(const PackageArchive& row, const CountedString& field) {
+    CountedString arguments = Text(row.archive);
     AppendChar(arguments, ' ');
-    Append(arguments, StripTrailingBackslash(field));
-    AppendText(arguments, target);
+    Append(arguments, TargetDirectory(row, field));
+    AppendChar(arguments, '\\');
+    AppendText(arguments, row.redirection);
     RunChild(Text("GORAX.EXE"), arguments);
 }
 
@@ -239,35 +250,16 @@ bool ExtractPackageArchives() {
 
     CountedString field;
     state.unusableFields = 0;
-    if (UsableField(record, CommandFilesPathOffset, "commandFilesPath", "commands.pak", field)) {
-        CodedLine("@X4FExtracting standard Tavero commandfiles...");
-        Extract("commands.pak", field, "\\ >NUL ");
-    }
-    if (UsableField(record, MenuSet1PathOffset, "menuSet1Path", "text1.pak", field) && field.length != 0) {
-        CodedLine("@X4FExtracting Tavero menuset...");
-        Extract("text1.pak", field, "\\ >NUL");
-    }
-    if (UsableField(record, MenuSet2PathOffset, "menuSet2Path", "text2.pak", field) && field.length != 0) {
-        CodedLine("@X4FExtracting PCB menuset...");
-        Extract("text2.pak", field, "\\ >NUL ");
-    }
-    if (UsableField(record, MenuSet3PathOffset, "menuSet3Path", "text3.pak", field) && field.length != 0) {
-        CodedLine("@X4FExtracting /X-Like menuset...");
-        Extract("text3.pak", field, "\\ >NUL ");
-    }
-    if (UsableField(record, AcpPresetPathOffset, "acpPresetPath", "acp.pak", field)) {
-        CodedLine("@X4FExtracting default Access Conference Presets...");
-        Extract("acp.pak", field, "\\ >NUL ");
-    }
-    if (UsableField(record, InfoBasePathOffset, "infoBasePath", "info.pak", field)) {
-        // Written with or without its trailing backslash, the base gets one
-        // INFO directory below it.
-        CountedString info = StripTrailingBackslash(field);
-        AppendText(info, "\\INFO");
-        MakePath(info);
-        ChangeBackTo(state.savedDir);
-        CodedLine("@X4FExtracting additional information files...");
-        Extract("info.pak", field, "\\INFO\\ >NUL ");
+    for (const PackageArchive& row : PackageArchives) {
+        if (!UsableField(record, row, field) || (row.skippedWhenEmpty && field.length == 0)) continue;
+        // A directory below the field (info.pak's INFO) is made first, one
+        // level below the field whether or not it ends in a backslash.
+        if (row.below[0] != 0) {
+            MakePath(TargetDirectory(row, field));
+            ChangeBackTo(state.savedDir);
+        }
+        CodedLine(row.message);
+        Extract(row, field);
     }
     ReleaseConfigRecord(record);
     EnterStep(StepComplete);
