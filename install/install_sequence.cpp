@@ -1,3 +1,18 @@
+// The installation, one step after the other (the numbers in the comments
+// below are these):
+//   1  the first argument (-NOVESA) and the check for file sharing
+//   2  picture 1, then the framed screen
+//   3  INSTALL.DAT unpacked into the distribution directory
+//   4  the install directory asked for; Escape goes on with 10
+//   5  the directory made and the package's files copied into it
+//   6  the configuration utility, which writes CONFIG.1
+//   7  the first run (DCREATE.BAT)
+//   8  CONFIG.1 read and the package's archives unpacked where it says
+//      (package_archives.def)
+//   9  the closing notes; Escape at the prompt in front of 6, 7 or 8 comes
+//      straight here
+//  10  pictures 2 and 3, text mode, and the operator left in the install
+//      directory
 #include "install/install_sequence.h"
 
 #include "install/command_line_safety.h"
@@ -92,7 +107,7 @@ const char* EntryProblem(const CountedString& entry) {
     return nullptr;
 }
 
-// Steps 7 to 10: the prompt and the editor, until a usable directory is
+// Step 4: the prompt and the editor, until a usable directory is
 // typed or Escape is pressed. An entry that starts with a backslash gets
 // the current drive in front: the root of that drive is what the copies,
 // the configuration utility and the note about SET TAVERO= all mean by it.
@@ -119,7 +134,7 @@ void AskForInstallDir() {
     }
 }
 
-// Steps 11 to 15.
+// Step 5.
 void MakeDirectoryAndCopy() {
     EnterStep(StepCopying);
     ShowExplanation(CopyHeading);
@@ -157,7 +172,7 @@ bool WaitAtPrompt() {
     return state.lastKey == KeyEscape;
 }
 
-// Steps 16 to 22; false when Escape ended them early.
+// Steps 6 and 7; false when Escape ended them early.
 bool RunConfigurationAndFirstRun() {
     EnterStep(StepBeforeConfiguration);
     ShowExplanation(ConfigNotice);
@@ -232,7 +247,7 @@ void Extract(const PackageArchive& row, const CountedString& field) {
     RunChild(Text("GORAX.EXE"), arguments);
 }
 
-// Steps 23 to 30; false when CONFIG.1 could not be opened.
+// Step 8; false when CONFIG.1 could not be opened.
 bool ExtractPackageArchives() {
     EnterStep(StepUnpacking);
     CountedString configName = state.installDir;
@@ -283,19 +298,19 @@ uint8_t RunInstaller() {
     // the launcher.
     BeginFailingCriticalErrors();
     BeginBreakWatch();
-    // 1, 2: the first argument, and file sharing.
+    // 1: the first argument, and file sharing.
     ConsoleOpen();
     state.noVesa = FirstArgumentIsNoVesa();
     if (!CheckFileSharing()) {
         WritePlainLine(Text("\xFE Share must be installed! "));
         return 0;
     }
-    // 3, 4: picture 1, then the framed screen.
+    // 2: picture 1, then the framed screen.
     ShowSplashAndWait(1);
     SwitchToTextMode();
     DrawFramedScreen();
 
-    // 5, 6: the installation files, unpacked before the question.
+    // 3: the installation files, unpacked before the question.
     ShowExplanation(Welcome);
     CodedLine("@X45Extracting files needed for install.");
     RunChild(Text("GORAX.EXE"), Text("INSTALL.DAT . >NUL"));
@@ -309,8 +324,8 @@ uint8_t RunInstaller() {
         ShowClosingNotes(state.installDir);
     }
 
-    // 32 to 35: pictures 2 and 3, text mode, and the operator left in the
-    // install directory.
+    // 10: pictures 2 and 3, text mode, and the operator left in the install
+    // directory.
     ShowSplashAndWait(2);
     ShowSplashAndWait(3);
     SwitchToTextMode();

@@ -17,7 +17,9 @@ void TrimLeadingBlanks(CountedString& s) {
     DeletePart(s, 1, blanks);
 }
 
-// ResolveProgram's steps 6 and 8: an extension given is tested as it stands.
+// One candidate of ResolveProgram, in the current directory or in a PATH
+// directory: a name with an extension is tested as it stands, one without
+// gets each of the three extensions in turn.
 int16_t TestQualified(CountedString& name, int16_t flags, int16_t extKind) {
     if (extKind != 0) return (flags & fileExists) ? extKind : static_cast<int16_t>(NotFound);
     return TryExtensions(name);
