@@ -28,6 +28,7 @@ void ReadCountedField(CountedString& field, uint16_t length) {
 }  // namespace
 
 DataDescriptor PassDataDescriptor() {
+    // The signature's bytes in their order on disk: "PK" 7 8.
     static const uint8_t DescriptorSignature[SignatureBytes] = {
         static_cast<uint8_t>(DataDescriptorSignature), static_cast<uint8_t>(DataDescriptorSignature >> 8),
         static_cast<uint8_t>(DataDescriptorSignature >> 16), static_cast<uint8_t>(DataDescriptorSignature >> 24)};
