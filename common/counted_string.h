@@ -41,3 +41,14 @@ bool EqualText(const CountedString& a, const char* zeroTerminated);
 
 char UpperCaseChar(char c);  // a..z only; everything else unchanged
 void UpperCase(CountedString& s);
+
+// A CountedString from a zero-terminated constant.
+inline CountedString MakeText(const char* zeroTerminated) {
+    CountedString s;
+    Assign(s, zeroTerminated);
+    return s;
+}
+
+// The blanks that separate words in a command line, an environment value or
+// typed text: the space and the tab.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -19,9 +19,11 @@ struct WordSource {
     uint16_t next;
 };
 
-// Words of the tail are separated by blanks: any character of code 32 or
-// below. There is no quoting.
-bool IsBlank(char c) { return static_cast<uint8_t>(c) <= 32; }
+// The extractor's own rule, wider than IsBlank: words of the tail are
+// separated by any character of code 32 or below (the space, the tab, the
+// carriage return that ends a DOS command tail, every other control
+// character). There is no quoting.
+bool IsWordSeparator(char c) { return static_cast<uint8_t>(c) <= 32; }
 
 // A word that does not fit a path is not cut short: the command line cannot
 // be used, and the program ends.
@@ -44,10 +46,10 @@ bool NextWord(WordSource& source, PathText& word) {
         }
         return false;
     }
-    while (*source.cursor && IsBlank(*source.cursor)) ++source.cursor;
+    while (*source.cursor && IsWordSeparator(*source.cursor)) ++source.cursor;
     if (!*source.cursor) return false;
     const char* start = source.cursor;
-    while (*source.cursor && !IsBlank(*source.cursor)) ++source.cursor;
+    while (*source.cursor && !IsWordSeparator(*source.cursor)) ++source.cursor;
     if (!AppendToPath(word, start, static_cast<uint16_t>(source.cursor - start))) WordTooLong();
     return true;
 }

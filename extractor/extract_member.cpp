@@ -17,10 +17,7 @@
 
 namespace {
 
-enum : uint16_t { MethodStored = 0, MethodShrunk = 1, MethodReducedFirst = 2, MethodReducedLast = 5 };
-enum : uint16_t { FlagEncrypted = 0x0001 };
-
-bool IsReduced(uint16_t method) { return method >= MethodReducedFirst && method <= MethodReducedLast; }
+bool IsReduced(uint16_t method) { return method >= MethodReduced1 && method <= MethodReduced4; }
 
 bool descriptorPassed;  // the current member's data descriptor has been read
 

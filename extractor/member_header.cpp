@@ -8,12 +8,12 @@ MemberHeader memberHeader;
 
 namespace {
 
-// Signatures compared as two little-endian words: "PK" then 3 4 or 1 2.
-const uint16_t SignaturePK = 0x4B50;
-const uint16_t LocalHeaderSignature = 0x0403;
-const uint16_t CentralHeaderSignature = 0x0201;
-
 uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+// Compared as two little-endian words: "PK", then the record's kind.
+const uint16_t SignaturePK = static_cast<uint16_t>(LocalHeaderSignature);
+const uint16_t LocalHeaderKind = static_cast<uint16_t>(LocalHeaderSignature >> 16);
+const uint16_t CentralHeaderKind = static_cast<uint16_t>(CentralHeaderSignature >> 16);
 
 uint32_t DoubleWord(const uint8_t* bytes) {
     return static_cast<uint32_t>(Word(bytes)) | (static_cast<uint32_t>(Word(bytes + 2)) << 16);
@@ -28,11 +28,14 @@ void ReadCountedField(CountedString& field, uint16_t length) {
 }  // namespace
 
 DataDescriptor PassDataDescriptor() {
-    static const uint8_t DescriptorSignature[4] = {0x50, 0x4B, 0x07, 0x08};
+    // The signature's bytes in their order on disk: "PK" 7 8.
+    static const uint8_t DescriptorSignature[SignatureBytes] = {
+        static_cast<uint8_t>(DataDescriptorSignature), static_cast<uint8_t>(DataDescriptorSignature >> 8),
+        static_cast<uint8_t>(DataDescriptorSignature >> 16), static_cast<uint8_t>(DataDescriptorSignature >> 24)};
     uint8_t fields[12];
-    ReadArchiveBytes(fields, 4);
+    ReadArchiveBytes(fields, SignatureBytes);
     bool hasSignature = true;
-    for (uint8_t i = 0; i < 4; ++i) hasSignature = hasSignature && fields[i] == DescriptorSignature[i];
+    for (uint8_t i = 0; i < SignatureBytes; ++i) hasSignature = hasSignature && fields[i] == DescriptorSignature[i];
     // Without the signature the four bytes just read are already the CRC.
     if (hasSignature)
         ReadArchiveBytes(fields, 12);
@@ -44,19 +47,19 @@ DataDescriptor PassDataDescriptor() {
 bool ReadMemberHeader() {
     if (archiveInput.inputEnded) return false;
 
-    uint8_t signature[4];
-    ReadArchiveBytes(signature, 4);
-    if (Word(signature) == SignaturePK && Word(signature + 2) == CentralHeaderSignature) {
+    uint8_t signature[SignatureBytes];
+    ReadArchiveBytes(signature, SignatureBytes);
+    if (Word(signature) == SignaturePK && Word(signature + 2) == CentralHeaderKind) {
         archiveInput.inputEnded = true;  // the central directory is never read
         return false;
     }
-    if (Word(signature) != SignaturePK || Word(signature + 2) != LocalHeaderSignature) {
+    if (Word(signature) != SignaturePK || Word(signature + 2) != LocalHeaderKind) {
         WriteText("Missing or invalid local file header in ");
         FatalError(extractorOptions.archiveName.text);
     }
 
-    uint8_t fields[HeaderFieldBytes];
-    ReadArchiveBytes(fields, HeaderFieldBytes);
+    uint8_t fields[LocalHeaderFieldBytes];
+    ReadArchiveBytes(fields, LocalHeaderFieldBytes);
     memberHeader.versionNeeded = Word(fields + 0);
     memberHeader.flags = Word(fields + 2);
     memberHeader.method = Word(fields + 4);

@@ -2,13 +2,14 @@
 // strictly front to back; the first central directory header ends the list.
 #pragma once
 #include <stdint.h>
+#include "common/archive_format.h"
 #include "common/counted_string.h"
 
 // The 26 bytes that follow the signature, in their order on disk.
 struct MemberHeader {
     uint16_t versionNeeded;  // read, not examined
     uint16_t flags;          // read, not examined
-    uint16_t method;         // 0 stored, 1 shrunk, 2..5 reduced with factor 1..4
+    uint16_t method;         // MethodStored, MethodShrunk, MethodReduced1..MethodReduced4
     uint16_t modTime;        // DOS packed time
     uint16_t modDate;        // DOS packed date
     uint32_t crc32;
@@ -21,13 +22,6 @@ struct MemberHeader {
 };
 
 extern MemberHeader memberHeader;
-
-enum : uint16_t { HeaderFieldBytes = 26 };
-
-// Flag bit 3: the member's CRC and sizes also follow its data, in a data
-// descriptor (as streaming writers make them), with or without its own
-// signature "PK" 7 8.
-enum : uint16_t { FlagDataDescriptor = 0x0008 };
 
 inline bool HasDataDescriptor() { return (memberHeader.flags & FlagDataDescriptor) != 0; }
 // What a data descriptor gives.

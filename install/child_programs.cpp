@@ -3,17 +3,16 @@
 #include "install/stop_on_break.h"
 #include "install/text_helpers.h"
 #include "launcher/launcher.h"
+#include "launcher/name_delimiters.h"
 
 namespace {
 
 // What ends the interpreter's name in COMSPEC, as the launcher reads it.
 bool EndsName(char c) {
-    for (const char* d = ";,=+/\"[]|<> \t"; *d; ++d)
+    for (const char* d = NameDelimiterCharacters; *d; ++d)
         if (c == *d) return true;
     return false;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // The package's configuration record "CONFIG.1": a file of 10000-byte
 // records, of which the installer reads the first to learn where the package
 // keeps its command files, menu sets, conference presets and information
-// files. Six counted strings in 61-byte slots; every other byte belongs to
-// the package and is not looked at.
+// files. Counted strings in 61-byte slots, one for each of the package's
+// archives (their offsets are in package_archives.def); every other byte
+// belongs to the package and is not looked at.
 #pragma once
 #include <stdint.h>
 
@@ -13,15 +14,6 @@
 enum : uint16_t {
     ConfigRecordBytes = 10000,
     ConfigSlotCharacters = 60,  // a 61-byte slot: the length byte and 60 characters
-};
-
-enum : uint16_t {
-    InfoBasePathOffset = 113,
-    CommandFilesPathOffset = 235,
-    AcpPresetPathOffset = 601,
-    MenuSet1PathOffset = 4704,
-    MenuSet2PathOffset = 4765,
-    MenuSet3PathOffset = 4826,
 };
 
 // The I/O error number of a read that found fewer bytes than one record

@@ -1,3 +1,18 @@
+// The installation, one step after the other (the numbers in the comments
+// below are these):
+//   1  the first argument (-NOVESA) and the check for file sharing
+//   2  picture 1, then the framed screen
+//   3  INSTALL.DAT unpacked into the distribution directory
+//   4  the install directory asked for; Escape goes on with 10
+//   5  the directory made and the package's files copied into it
+//   6  the configuration utility, which writes CONFIG.1
+//   7  the first run (DCREATE.BAT)
+//   8  CONFIG.1 read and the package's archives unpacked where it says
+//      (package_archives.def)
+//   9  the closing notes; Escape at the prompt in front of 6, 7 or 8 comes
+//      straight here
+//  10  pictures 2 and 3, text mode, and the operator left in the install
+//      directory
 #include "install/install_sequence.h"
 
 #include "install/command_line_safety.h"
@@ -9,6 +24,7 @@
 #include "install/key_input.h"
 #include "install/line_editor.h"
 #include "install/must_succeed.h"
+#include "install/package_archives.h"
 #include "install/package_files.h"
 #include "install/stop_on_break.h"
 #include "install/current_directory.h"
@@ -50,10 +66,10 @@ bool FirstArgumentIsNoVesa() {
     char tail[256];
     uint8_t length = GetCommandTail(tail);
     uint8_t p = 0;
-    while (p < length && (tail[p] == ' ' || tail[p] == '\t')) ++p;
+    while (p < length && IsBlank(tail[p])) ++p;
     CountedString first;
     Clear(first);
-    while (p < length && tail[p] != ' ' && tail[p] != '\t') AppendChar(first, tail[p++]);
+    while (p < length && !IsBlank(tail[p])) AppendChar(first, tail[p++]);
     return EqualText(UpperCaseText(first), "-NOVESA");
 }
 
@@ -91,7 +107,7 @@ const char* EntryProblem(const CountedString& entry) {
     return nullptr;
 }
 
-// Steps 7 to 10: the prompt and the editor, until a usable directory is
+// Step 4: the prompt and the editor, until a usable directory is
 // typed or Escape is pressed. An entry that starts with a backslash gets
 // the current drive in front: the root of that drive is what the copies,
 // the configuration utility and the note about SET TAVERO= all mean by it.
@@ -118,7 +134,7 @@ void AskForInstallDir() {
     }
 }
 
-// Steps 11 to 15.
+// Step 5.
 void MakeDirectoryAndCopy() {
     EnterStep(StepCopying);
     ShowExplanation(CopyHeading);
@@ -156,7 +172,7 @@ bool WaitAtPrompt() {
     return state.lastKey == KeyEscape;
 }
 
-// Steps 16 to 22; false when Escape ended them early.
+// Steps 6 and 7; false when Escape ended them early.
 bool RunConfigurationAndFirstRun() {
     EnterStep(StepBeforeConfiguration);
     ShowExplanation(ConfigNotice);
@@ -194,34 +210,44 @@ bool RunConfigurationAndFirstRun() {
     return !WaitAtPrompt();
 }
 
-// One field of the record, checked before anything is made of it: false,
-// with an error line naming the field and its archive, when its length
-// passes its slot or it would not stay one word in a command line.
-bool UsableField(const ConfigRecord& record, uint16_t offset, const char* fieldName, const char* archive,
-                 CountedString& field) {
-    if (GetConfigField(record, offset, field) && IsSafeCommandWord(field)) return true;
+// The archive's field of the record, checked before anything is made of
+// it: false, with an error line naming the field and its archive, when its
+// length passes its slot or it would not stay one word in a command line.
+bool UsableField(const ConfigRecord& record, const PackageArchive& row, CountedString& field) {
+    if (GetConfigField(record, row.offset, field) && IsSafeCommandWord(field)) return true;
     CountedString line = Text("\xFE Unusable ");
-    AppendText(line, fieldName);
+    AppendText(line, row.field);
     AppendText(line, " in CONFIG.1: ");
-    AppendText(line, archive);
+    AppendText(line, row.archive);
     AppendText(line, " is not extracted");
     CentredLine(line);
     ++state.unusableFields;
     return false;
 }
 
-// The extractor on one archive: its name, a blank, the field without its
-// trailing backslash, then `target` (the backslash, the rest of the target
-// and the redirection).
-void Extract(const char* archive, const CountedString& field, const char* target) {
-    CountedString arguments = Text(archive);
+// The field without its trailing backslash, then a backslash and the
+// directory below it when the archive goes into one.
+CountedString TargetDirectory(const PackageArchive& row, const CountedString& field) {
+    CountedString target = StripTrailingBackslash(field);
+    if (row.below[0] != 0) {
+        AppendChar(target, '\\');
+        AppendText(target, row.below);
+    }
+    return target;
+}
+
+// The extractor on one archive: its name, a blank, the target directory,
+// a backslash and the redirection.
+void Extract(const PackageArchive& row, const CountedString& field) {
+    CountedString arguments = Text(row.archive);
     AppendChar(arguments, ' ');
-    Append(arguments, StripTrailingBackslash(field));
-    AppendText(arguments, target);
+    Append(arguments, TargetDirectory(row, field));
+    AppendChar(arguments, '\\');
+    AppendText(arguments, row.redirection);
     RunChild(Text("GORAX.EXE"), arguments);
 }
 
-// Steps 23 to 30; false when CONFIG.1 could not be opened.
+// Step 8; false when CONFIG.1 could not be opened.
 bool ExtractPackageArchives() {
     EnterStep(StepUnpacking);
     CountedString configName = state.installDir;
@@ -239,35 +265,16 @@ bool ExtractPackageArchives() {
 
     CountedString field;
     state.unusableFields = 0;
-    if (UsableField(record, CommandFilesPathOffset, "commandFilesPath", "commands.pak", field)) {
-        CodedLine("@X4FExtracting standard Tavero commandfiles...");
-        Extract("commands.pak", field, "\\ >NUL ");
-    }
-    if (UsableField(record, MenuSet1PathOffset, "menuSet1Path", "text1.pak", field) && field.length != 0) {
-        CodedLine("@X4FExtracting Tavero menuset...");
-        Extract("text1.pak", field, "\\ >NUL");
-    }
-    if (UsableField(record, MenuSet2PathOffset, "menuSet2Path", "text2.pak", field) && field.length != 0) {
-        CodedLine("@X4FExtracting PCB menuset...");
-        Extract("text2.pak", field, "\\ >NUL ");
-    }
-    if (UsableField(record, MenuSet3PathOffset, "menuSet3Path", "text3.pak", field) && field.length != 0) {
-        CodedLine("@X4FExtracting /X-Like menuset...");
-        Extract("text3.pak", field, "\\ >NUL ");
-    }
-    if (UsableField(record, AcpPresetPathOffset, "acpPresetPath", "acp.pak", field)) {
-        CodedLine("@X4FExtracting default Access Conference Presets...");
-        Extract("acp.pak", field, "\\ >NUL ");
-    }
-    if (UsableField(record, InfoBasePathOffset, "infoBasePath", "info.pak", field)) {
-        // Written with or without its trailing backslash, the base gets one
-        // INFO directory below it.
-        CountedString info = StripTrailingBackslash(field);
-        AppendText(info, "\\INFO");
-        MakePath(info);
-        ChangeBackTo(state.savedDir);
-        CodedLine("@X4FExtracting additional information files...");
-        Extract("info.pak", field, "\\INFO\\ >NUL ");
+    for (const PackageArchive& row : PackageArchives) {
+        if (!UsableField(record, row, field) || (row.skippedWhenEmpty && field.length == 0)) continue;
+        // A directory below the field (info.pak's INFO) is made first, one
+        // level below the field whether or not it ends in a backslash.
+        if (row.below[0] != 0) {
+            MakePath(TargetDirectory(row, field));
+            ChangeBackTo(state.savedDir);
+        }
+        CodedLine(row.message);
+        Extract(row, field);
     }
     ReleaseConfigRecord(record);
     EnterStep(StepComplete);
@@ -291,19 +298,19 @@ uint8_t RunInstaller() {
     // the launcher.
     BeginFailingCriticalErrors();
     BeginBreakWatch();
-    // 1, 2: the first argument, and file sharing.
+    // 1: the first argument, and file sharing.
     ConsoleOpen();
     state.noVesa = FirstArgumentIsNoVesa();
     if (!CheckFileSharing()) {
         WritePlainLine(Text("\xFE Share must be installed! "));
         return 0;
     }
-    // 3, 4: picture 1, then the framed screen.
+    // 2: picture 1, then the framed screen.
     ShowSplashAndWait(1);
     SwitchToTextMode();
     DrawFramedScreen();
 
-    // 5, 6: the installation files, unpacked before the question.
+    // 3: the installation files, unpacked before the question.
     ShowExplanation(Welcome);
     CodedLine("@X45Extracting files needed for install.");
     RunChild(Text("GORAX.EXE"), Text("INSTALL.DAT . >NUL"));
@@ -317,8 +324,8 @@ uint8_t RunInstaller() {
         ShowClosingNotes(state.installDir);
     }
 
-    // 32 to 35: pictures 2 and 3, text mode, and the operator left in the
-    // install directory.
+    // 10: pictures 2 and 3, text mode, and the operator left in the install
+    // directory.
     ShowSplashAndWait(2);
     ShowSplashAndWait(3);
     SwitchToTextMode();

@@ -20,12 +20,6 @@ void AppendSpaces(CountedString& s, uint16_t count) {
 
 }  // namespace
 
-CountedString MakeText(const char* zeroTerminated) {
-    CountedString s;
-    Assign(s, zeroTerminated);
-    return s;
-}
-
 CountedString CentreText(const CountedString& text, uint8_t width) {
     uint16_t left = 0, right = 0;
     if (text.length <= width) {

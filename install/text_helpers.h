@@ -21,6 +21,3 @@ CountedString UpperCaseText(const CountedString& text);
 // Decimal digits, "-" first when negative, right-aligned with spaces to at
 // least `width` characters.
 CountedString NumberToText(int16_t value, int16_t width);
-
-// A CountedString from a zero-terminated constant.
-CountedString MakeText(const char* zeroTerminated);

@@ -2,21 +2,14 @@
 
 #include "common/device_name.h"
 #include "launcher/launcher.h"
+#include "launcher/name_delimiters.h"
 #include "launcher/path_qualification.h"
 
 LauncherState launcher;
 
 namespace {
 
-CountedString MakeText(const char* text) {
-    CountedString s;
-    Assign(s, text);
-    return s;
-}
-
 const char* const Extensions[] = {".COM", ".EXE", ".BAT"};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 void TrimLeadingBlanks(CountedString& s) {
     uint16_t blanks = 0;
@@ -24,7 +17,9 @@ void TrimLeadingBlanks(CountedString& s) {
     DeletePart(s, 1, blanks);
 }
 
-// ResolveProgram's steps 6 and 8: an extension given is tested as it stands.
+// One candidate of ResolveProgram, in the current directory or in a PATH
+// directory: a name with an extension is tested as it stands, one without
+// gets each of the three extensions in turn.
 int16_t TestQualified(CountedString& name, int16_t flags, int16_t extKind) {
     if (extKind != 0) return (flags & fileExists) ? extKind : static_cast<int16_t>(NotFound);
     return TryExtensions(name);
@@ -32,7 +27,7 @@ int16_t TestQualified(CountedString& name, int16_t flags, int16_t extKind) {
 
 }  // namespace
 
-const CountedString NameDelimiters = MakeText(";,=+/\"[]|<> \t");
+const CountedString NameDelimiters = MakeText(NameDelimiterCharacters);
 
 uint16_t FirstOf(const CountedString& text, const CountedString& set) {
     for (uint16_t i = 1; i <= text.length; ++i)

@@ -28,8 +28,7 @@ enum : int16_t {
 
 enum : uint16_t { MaxInterpreterArgs = 128, MaxCandidatePath = 81 };
 
-// The 13 characters that end the interpreter's name in COMSPEC and a file
-// name after a redirection operator (not the backslash).
+// NameDelimiterCharacters (name_delimiters.h) as a text.
 extern const CountedString NameDelimiters;
 
 // 1-based position of the first character of text that is in set, or 0.

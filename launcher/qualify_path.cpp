@@ -1,8 +1,21 @@
-// QualifyPath: the steps run in the order DOS needs them. The directory part
-// is never resolved by hand: DOS is asked to change into it and to say where
-// it ended up, which also settles "..", runs of dots and forward slashes the
-// way the file system itself reads them. The drive's current directory is
-// put back afterwards; the current drive is never changed.
+// QualifyPath: the steps run in the order DOS needs them (the numbers in the
+// comments below are these):
+//   1  blanks in front are passed over
+//   2  the drive: the one written, else the current one
+//   3  the drive's current directory, to start from and to go back to
+//   4  the directory part, as written: up to the last separator
+//   5  a last name made of dots belongs to the directory
+//   6  base name and extension, cut to 8 and 3 characters
+//   7  DOS enters drive and directory and says where it ended up
+//   8  without wildcards: a path without a name reads its directory's
+//      attributes,
+//   9  and a name is looked up
+//  10  drive, directory, base name and extension make the full path
+// The directory part is never resolved by hand: DOS is asked to change into
+// it and to say where it ended up, which also settles "..", runs of dots and
+// forward slashes the way the file system itself reads them. The drive's
+// current directory is put back afterwards; the current drive is never
+// changed. The critical-error guard around all of it is QualifyPath's own.
 #include "launcher/path_qualification.h"
 
 #include "platform/critical_error.h"
@@ -13,7 +26,6 @@ namespace {
 
 enum : uint8_t { SearchAttributes = AttributeHidden | AttributeSystem | AttributeDirectory };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsWildcard(char c) { return c == '?' || c == '*'; }
 
@@ -45,7 +57,7 @@ int16_t AppendRunOfDots(CountedString& directory, const char* run, uint16_t leng
     return 0;
 }
 
-// Step 10: lets DOS enter drive + directory and reads back where it is.
+// Step 7: lets DOS enter drive + directory and reads back where it is.
 int16_t ResolveDirectory(QualifiedPath& path, uint8_t driveNumber, const CountedString& remembered) {
     CountedString target = path.drive;
     Append(target, path.directory);
@@ -59,7 +71,7 @@ int16_t ResolveDirectory(QualifiedPath& path, uint8_t driveNumber, const Counted
     return 0;
 }
 
-// Step 12: a path that names a directory (no name, no extension).
+// Step 8: a path that names a directory (no name, no extension).
 int16_t ReadDirectoryAttributes(QualifiedPath& path, int16_t flags) {
     flags |= isDirectory;
     if (EqualText(path.directory, "\\")) return flags;  // a root has no attributes to read
@@ -71,7 +83,7 @@ int16_t ReadDirectoryAttributes(QualifiedPath& path, int16_t flags) {
     return static_cast<int16_t>((flags & 0x00FF) | isDirectory | AttributeFlags(attributes));
 }
 
-// Step 13: looks the name up through a private transfer area.
+// Step 9: looks the name up through a private transfer area.
 int16_t LookUpName(QualifiedPath& path, uint16_t options, int16_t flags) {
     CountedString target = path.drive;
     Append(target, path.directory);
@@ -92,13 +104,14 @@ int16_t LookUpName(QualifiedPath& path, uint16_t options, int16_t flags) {
     return static_cast<int16_t>(flags | AttributeFlags(found.attributes));
 }
 
-// Steps 2 to 14 (the guard is the caller's).
+// Steps 1 to 10.
 int16_t Qualify(const CountedString& input, uint16_t options, QualifiedPath& path) {
     int16_t flags = 0;
     uint16_t at = 0;  // 0-based position in input.text
+    // Step 1.
     while (at < input.length && IsBlank(input.text[at])) ++at;
 
-    // Step 3: the drive.
+    // Step 2: the drive.
     char letter;
     if (input.length - at >= 2 && input.text[at + 1] == ':') {
         letter = static_cast<char>(input.text[at] & ~0x20);
@@ -113,7 +126,7 @@ int16_t Qualify(const CountedString& input, uint16_t options, QualifiedPath& pat
     AppendChar(path.drive, letter);
     AppendChar(path.drive, ':');
 
-    // Step 4: the drive's current directory, to start from and return to.
+    // Step 3: the drive's current directory, to start from and return to.
     char fromRoot[64];
     if (GetCurrentDirectory(driveNumber, fromRoot) != 0) return NoCurrentDirectory;
     CountedString remembered = path.drive;
@@ -124,7 +137,7 @@ int16_t Qualify(const CountedString& input, uint16_t options, QualifiedPath& pat
     const char* rest = input.text + at;
     uint16_t restLength = static_cast<uint16_t>(input.length - at);
     if (restLength > 0) {
-        // Step 6: the directory part, as written.
+        // Step 4: the directory part, as written.
         uint16_t lastSeparator = 0;  // 1-based, 0 = none
         for (uint16_t i = 0; i < restLength; ++i)
             if (IsSeparator(rest[i])) lastSeparator = static_cast<uint16_t>(i + 1);
@@ -135,14 +148,14 @@ int16_t Qualify(const CountedString& input, uint16_t options, QualifiedPath& pat
             rest += lastSeparator;
             restLength = static_cast<uint16_t>(restLength - lastSeparator);
         }
-        // Step 7: a last name made of dots.
+        // Step 5: a last name made of dots.
         if (restLength > 0 && rest[0] == '.' && (restLength == 1 || rest[1] == '.')) {
             flags |= hasDirectory;
             int16_t error = AppendRunOfDots(path.directory, rest, restLength);
             if (error < 0) return error;
             restLength = 0;
         }
-        // Steps 8 and 9: base name and extension, cut to 8 and 3.
+        // Step 6: base name and extension, cut to 8 and 3.
         uint16_t i = 0;
         for (; i < restLength && rest[i] != '.'; ++i) {
             if (path.baseName.length >= MaxBaseName) continue;
@@ -171,6 +184,7 @@ int16_t Qualify(const CountedString& input, uint16_t options, QualifiedPath& pat
             flags = LookUpName(path, options, flags);
         }
     }
+    // Step 10.
     path.fullPath = path.drive;
     Append(path.fullPath, path.directory);
     Append(path.fullPath, path.baseName);

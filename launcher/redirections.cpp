@@ -27,14 +27,6 @@ void ReleaseSlotText(CountedString*& text) {
     text = nullptr;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-CountedString MakeText(const char* text) {
-    CountedString s;
-    Assign(s, text);
-    return s;
-}
-
 }  // namespace
 
 void ClearSlots(RedirectionSlots& slots) { slots.stdinName = slots.stdoutName = slots.stderrName = nullptr; }

@@ -1,5 +1,6 @@
 #include "tools/archive_writer.h"
 
+#include "common/archive_format.h"
 #include "common/member_name.h"
 
 #include <errno.h>
@@ -10,12 +11,7 @@
 
 namespace {
 
-enum : uint32_t {
-    LocalHeaderSignature = 0x04034B50,    // "PK" 3 4
-    CentralHeaderSignature = 0x02014B50,  // "PK" 1 2
-    EndRecordSignature = 0x06054B50,      // "PK" 5 6
-    DosArchiveAttribute = 0x20,
-};
+enum : uint32_t { DosArchiveAttribute = 0x20 };
 
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -85,10 +81,10 @@ namespace {
 // them cannot be written at all.
 const char* SizeProblem(const std::vector<PakMember>& members) {
     if (members.size() > 0xFFFF) return "too many members (at most 65535)";
-    uint64_t total = 22;
+    uint64_t total = EndRecordBytes;
     for (const PakMember& m : members) {
         if (m.data.size() > 0xFFFFFFFFu) return "a member is too large (at most 4 GiB - 1)";
-        total += 30 + 46 + 2 * m.name.size() + m.data.size();
+        total += LocalHeaderBytes + CentralHeaderBytes + 2 * m.name.size() + m.data.size();
     }
     if (total > 0xFFFFFFFFu) return "the archive would be too large (at most 4 GiB - 1)";
     return nullptr;

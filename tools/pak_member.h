@@ -5,14 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/archive_format.h"
 #include "common/dos_date_time.h"
-
-enum : uint16_t {
-    MethodStored = 0,
-    MethodShrunk = 1,
-    MethodReduced1 = 2,  // methods 2 to 5: reduced with factor 1 to 4
-    MethodReduced4 = 5,
-};
 
 // What to do with a member's bytes: one method, or Best, which tries every
 // method and keeps the smallest result (stored on a tie or when nothing is

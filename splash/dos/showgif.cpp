@@ -26,8 +26,6 @@ const char DumpFailed[] = "Cannot write ";
 uint8_t rows[RowsPerWrite * FrameWidth];
 uint8_t dac[256][3];
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The next blank-separated word of the tail, from `at` on.
 bool NextWord(const char* tail, uint16_t& at, CountedString& word) {
     while (tail[at] && IsBlank(tail[at])) ++at;

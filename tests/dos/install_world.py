@@ -7,20 +7,26 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "distribution"))
+import package_archives  # noqa: E402
 
 DIST = os.environ.get("DIST_DIR", "")
 PARTS = os.environ.get("DIST_PARTS", "")
 
-PACKAGE_ARCHIVES = {  # CONFIG.SET key, archive
-    "COMMANDS": "COMMANDS.PAK",
-    "MENU1": "TEXT1.PAK",
-    "MENU2": "TEXT2.PAK",
-    "MENU3": "TEXT3.PAK",
-    "ACP": "ACP.PAK",
-}
-# Where the stand-in configuration utility puts them by default, below the
-# install directory (INFO.PAK goes into the INFO directory below the base).
-DEFAULT_PLACES = {"COMMANDS": "CMD", "MENU1": "TEXT1", "MENU2": "TEXT2", "MENU3": "TEXT3", "ACP": "ACP"}
+
+def _default_place(row: package_archives.PackageArchive) -> str:
+    """Below the install directory, with "/" between names."""
+    field = row.stand_in_path.removeprefix("%D").strip("\\").replace("\\", "/")
+    return "/".join(part for part in (field, row.below) if part)
+
+
+# The package's archives in the installer's order (its own table): CONFIG.SET
+# key -> the archive on the disk, and the folder it goes into below the
+# install directory with the stand-in configuration utility's default paths.
+PACKAGE_ARCHIVES = {row.stand_in_key: (row.archive.upper(), _default_place(row))
+                    for row in package_archives.read_rows()}
 
 CONFIG_FIELDS = {"INFO": 113, "COMMANDS": 235, "ACP": 601, "MENU1": 4704, "MENU2": 4765, "MENU3": 4826}
 
@@ -61,13 +67,13 @@ def expected_tree(skip: tuple[str, ...] = (), missing_files: tuple[str, ...] = (
             tree[name] = data
     tree["CONFIG.1"] = None
     tree["USERS.DAT"] = b"SYSOP\x1a"
-    for key, archive in PACKAGE_ARCHIVES.items():
+    if not info:
+        skip += ("INFO",)
+    for key, (archive, place) in PACKAGE_ARCHIVES.items():
         if key in skip:
             continue
         for name, data in parts(archive).items():
-            tree[f"{DEFAULT_PLACES[key]}/{name}"] = data
-    for name, data in parts("INFO.PAK").items() if info else ():
-        tree[f"INFO/{name}"] = data
+            tree[f"{place}/{name}"] = data
     return tree
 
 

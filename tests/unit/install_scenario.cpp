@@ -161,6 +161,14 @@ std::vector<const ChildCall*> InstallScenario::CallsOf(const std::string& progra
     return found;
 }
 
+std::string InstallScenario::ExtractionTail(const std::string& archive) const {
+    std::vector<std::string> tails;
+    for (const ChildCall* call : CallsOf("GORAX.EXE"))
+        if (call->tail.compare(0, archive.size() + 1, archive + " ") == 0) tails.push_back(call->tail);
+    EXPECT_EQ(tails.size(), 1u) << archive;
+    return tails.size() == 1 ? tails[0] : std::string();
+}
+
 size_t InstallScenario::Count(const std::string& text) const {
     size_t count = 0;
     for (size_t p = Transcript().find(text); p != std::string::npos; p = Transcript().find(text, p + 1)) ++count;

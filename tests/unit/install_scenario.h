@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "install/package_archives.h"
 #include "platform/host/host_test_hooks.h"
 #include "tests/unit/temp_dir.h"
 
@@ -61,6 +62,13 @@ protected:
 
     std::vector<std::string> Programs() const;  // calls_' program names in order
     std::vector<const ChildCall*> CallsOf(const std::string& program) const;
+    // The extraction of a package archive in calls_, on a run that unpacks
+    // them all: after INSTALL.DAT, the 49 copies, CONFIG and the first run,
+    // in the order of the table.
+    static size_t ArchiveCall(PackageArchiveRow row) { return 52 + static_cast<size_t>(row); }
+    // The command tail of the one extractor run on `archive`; a failure and
+    // an empty text when there is not exactly one.
+    std::string ExtractionTail(const std::string& archive) const;
     const std::string& Transcript() const { return HostConsoleTranscript(); }
     bool Shows(const std::string& text) const { return Transcript().find(text) != std::string::npos; }
     size_t Count(const std::string& text) const;

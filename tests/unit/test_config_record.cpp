@@ -48,8 +48,8 @@ TEST_F(ConfigRecordTest, TheSixFieldsOfTheFirstRecord) {
     ConfigRecord record = {nullptr};
     ASSERT_EQ(Read(bytes, record), 0);
     const std::pair<uint16_t, std::string> expected[] = {
-        {InfoBasePathOffset, "C:\\TAVERO"}, {CommandFilesPathOffset, "C:\\TAVERO\\CMD\\"}, {AcpPresetPathOffset, ""},
-        {MenuSet1PathOffset, "C:\\TAVERO\\TEXT1"}, {MenuSet2PathOffset, std::string(60, 'X')}, {MenuSet3PathOffset, "D:\\M3"},
+        {113, "C:\\TAVERO"}, {235, "C:\\TAVERO\\CMD\\"}, {601, ""},
+        {4704, "C:\\TAVERO\\TEXT1"}, {4765, std::string(60, 'X')}, {4826, "D:\\M3"},
     };
     for (const auto& field : expected) {
         CountedString value;
@@ -61,14 +61,14 @@ TEST_F(ConfigRecordTest, TheSixFieldsOfTheFirstRecord) {
 
 TEST_F(ConfigRecordTest, ALengthBytePastTheSlotIsABadField) {
     std::vector<uint8_t> bytes(10000, 'A');
-    PutField(bytes, MenuSet1PathOffset, std::string(70, 'B'));  // runs into the next slot
-    PutField(bytes, InfoBasePathOffset, "", 255);
+    PutField(bytes, 4704, std::string(70, 'B'));  // runs into the next slot
+    PutField(bytes, 113, "", 255);
     ConfigRecord record = {nullptr};
     ASSERT_EQ(Read(bytes, record), 0);
     CountedString value;
-    EXPECT_FALSE(GetConfigField(record, MenuSet1PathOffset, value));
+    EXPECT_FALSE(GetConfigField(record, 4704, value));
     EXPECT_EQ(value.length, 0);
-    EXPECT_FALSE(GetConfigField(record, InfoBasePathOffset, value));
+    EXPECT_FALSE(GetConfigField(record, 113, value));
     EXPECT_EQ(value.length, 0);
     ReleaseConfigRecord(record);
 }

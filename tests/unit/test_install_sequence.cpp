@@ -46,7 +46,7 @@ TEST_F(InstallSequence, AFullInstallationRunsEveryChildWithItsExactCommandLine) 
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(HostKeysRead(), keys_.size());
     EXPECT_EQ(Programs(), Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1},
-                                    {"GORAX.EXE", 6}}));
+                                    {"GORAX.EXE", PackageArchiveCount}}));
     const std::string t = tavero();
     const std::string original = Dos("TAVERO");  // the fields as CONFIG.1 holds them
     struct Line {
@@ -58,18 +58,26 @@ TEST_F(InstallSequence, AFullInstallationRunsEveryChildWithItsExactCommandLine) 
         {49, " /C COPY SYSTOOLS.EXE " + t + "\\SYSTOOLS.EXE  "},
         {50, "1 " + t},
         {51, "/C DCREATE.BAT " + t + " 1"},
-        {52, "commands.pak " + original + "\\CMD\\  "},
-        {53, "text1.pak " + original + "\\TEXT1\\ "},  // its redirection has no blank after it
-        {54, "text2.pak " + original + "\\TEXT2\\  "},  // written with its backslash: one only
-        {55, "text3.pak " + original + "\\TEXT3\\  "},
-        {56, "acp.pak " + original + "\\ACP\\  "},
-        {57, "info.pak " + original + "\\INFO\\  "},
+        {ArchiveCall(PackageArchiveRow::commandFilesPath), "commands.pak " + original + "\\CMD\\  "},
+        // Its redirection has no blank after it.
+        {ArchiveCall(PackageArchiveRow::menuSet1Path), "text1.pak " + original + "\\TEXT1\\ "},
+        // Written with its backslash: one only.
+        {ArchiveCall(PackageArchiveRow::menuSet2Path), "text2.pak " + original + "\\TEXT2\\  "},
+        {ArchiveCall(PackageArchiveRow::menuSet3Path), "text3.pak " + original + "\\TEXT3\\  "},
+        {ArchiveCall(PackageArchiveRow::acpPresetPath), "acp.pak " + original + "\\ACP\\  "},
+        {ArchiveCall(PackageArchiveRow::infoBasePath), "info.pak " + original + "\\INFO\\  "},
     };
     for (const Line& line : lines) {
         SCOPED_TRACE(line.call);
         ASSERT_LT(line.call, calls_.size());
         EXPECT_EQ(calls_[line.call].tail, line.tail);
     }
+    // The order of the archives, written out here: the positions above come
+    // from the installer's own table.
+    std::vector<std::string> archives;
+    for (const ChildCall* call : CallsOf("GORAX.EXE")) archives.push_back(call->tail.substr(0, call->tail.find(' ')));
+    EXPECT_EQ(archives, (std::vector<std::string>{"INSTALL.DAT", "commands.pak", "text1.pak", "text2.pak", "text3.pak",
+                                                  "acp.pak", "info.pak"}));
     for (const ChildCall& call : calls_)
         if (call.program != "CONFIG.EXE" && call.tail.find("DCREATE") == std::string::npos) {
             EXPECT_EQ(call.output, "NUL") << call.tail;
@@ -192,10 +200,9 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
     SetConfigFields(t + "\\", t + "\\CMD", "", "", "", "");
     FullRunKeys(Dos("TAVERO"));
     EXPECT_EQ(Run(), 0);
-    std::vector<const ChildCall*> extractions = CallsOf("GORAX.EXE");
-    ASSERT_EQ(extractions.size(), 4u);
-    EXPECT_EQ(extractions[2]->tail, "acp.pak \\  ");
-    EXPECT_EQ(extractions[3]->tail, "info.pak " + t + "\\INFO\\  ");
+    EXPECT_EQ(CallsOf("GORAX.EXE").size(), 4u);
+    EXPECT_EQ(ExtractionTail("acp.pak"), "acp.pak \\  ");
+    EXPECT_EQ(ExtractionTail("info.pak"), "info.pak " + t + "\\INFO\\  ");
     EXPECT_TRUE(std::filesystem::is_directory(Host("TAVERO/INFO")));
 }
 
@@ -281,7 +288,8 @@ TEST_F(InstallSequence, CtrlBreakAtAPromptStopsTheInstallationInOrder) {
          Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}})},
         {"at the closing notes", "-NOVESA", {AnyKey, AnyKey, AnyKey, HostKeyCtrlBreak}, true,
          tail + "after the installation was complete.",
-         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}, {"GORAX.EXE", 6}})},
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1},
+                   {"GORAX.EXE", PackageArchiveCount}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

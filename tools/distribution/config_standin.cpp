@@ -3,15 +3,17 @@
 //     CONFIG NODE DIRECTORY
 //
 // shows a screen, waits for a key (the real one is left with Esc) and writes
-// DIRECTORY\CONFIG.NODE: one 10000-byte record with the six paths the
+// DIRECTORY\CONFIG.NODE: one 10000-byte record with the paths the
 // installer reads. Afterwards it stays in DIRECTORY, as a utility that works
 // in its own directory does.
 //
 // What it writes comes from CONFIG.SET in the current directory when there
 // is one, lines of KEY=VALUE, "%D" in a value standing for DIRECTORY:
-//   INFO, COMMANDS, ACP, MENU1, MENU2, MENU3   the six paths; a value longer
-//        than the 60 characters of its slot is written with its true length
-//        byte and runs into the next slot, as a damaged record would
+//   INFO, COMMANDS, ...  the paths, one for each of the package's archives
+//        (standInKey in install/package_archives.def, which also gives the
+//        path written when the key is not there); a value longer than the
+//        60 characters of its slot is written with its true length byte and
+//        runs into the next slot, as a damaged record would
 //   RECORD=n     write n bytes instead of 10000 (0 = an empty file)
 //   WRITE=NO     write no file at all
 //   READONLY=YES give the file the read-only attribute
@@ -61,14 +63,26 @@ struct Field {
     const char* defaultValue;
 };
 
+// The fields of the package's archives, as install/package_archives.def
+// gives them.
 const Field fields[] = {
-    {"INFO", InfoBasePathOffset, "%D"},
-    {"COMMANDS", CommandFilesPathOffset, "%D\\CMD"},
-    {"ACP", AcpPresetPathOffset, "%D\\ACP"},
-    {"MENU1", MenuSet1PathOffset, "%D\\TEXT1"},
-    {"MENU2", MenuSet2PathOffset, "%D\\TEXT2\\"},
-    {"MENU3", MenuSet3PathOffset, "%D\\TEXT3"},
+#define PACKAGE_ARCHIVE(field, offset, archive, message, below, redirection, skippedWhenEmpty, standInKey, \
+                        standInPath)                                                                       \
+    {standInKey, offset, standInPath},
+#include "install/package_archives.def"
+#undef PACKAGE_ARCHIVE
 };
+
+// The next field after `previous` in the record, by offset (the first for
+// null): the fields are shown and written in the order they lie in the
+// record, so that a value that runs past its slot is overwritten by the
+// field after it.
+const Field* NextInRecord(const Field* previous) {
+    const Field* next = nullptr;
+    for (const Field& field : fields)
+        if ((!previous || field.offset > previous->offset) && (!next || field.offset < next->offset)) next = &field;
+    return next;
+}
 
 char settings[SettingsBytes + 1];
 uint16_t settingsLength;
@@ -173,16 +187,16 @@ void ProgramMain() {
     Append(line, directory);
     ShowLine(line);
     ShowLine("");
-    for (const Field& field : fields) {
+    for (const Field* field = NextInRecord(nullptr); field; field = NextInRecord(field)) {
         CountedString value, path;
-        if (!Setting(field.key, value)) Assign(value, field.defaultValue);
+        if (!Setting(field->key, value)) Assign(value, field->defaultValue);
         Expand(value, directory, path);
         uint8_t length = path.length;
-        FarWriteByte(record, field.offset, length);
-        uint16_t room = static_cast<uint16_t>(ConfigRecordBytes - field.offset - 1);
-        FarCopyOut(record, static_cast<uint16_t>(field.offset + 1), path.text, length < room ? length : room);
+        FarWriteByte(record, field->offset, length);
+        uint16_t room = static_cast<uint16_t>(ConfigRecordBytes - field->offset - 1);
+        FarCopyOut(record, static_cast<uint16_t>(field->offset + 1), path.text, length < room ? length : room);
         Assign(line, "   ");
-        AppendText(line, field.key);
+        AppendText(line, field->key);
         AppendText(line, " = ");
         Append(line, path);
         ShowLine(line);

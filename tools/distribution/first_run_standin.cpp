@@ -2,8 +2,9 @@
 //
 //     TAVERO NODE DIRECTORY
 //
-// reads DIRECTORY\CONFIG.NODE, makes every directory it names (the package
-// keeps its command files, menu sets, presets and information files there)
+// reads DIRECTORY\CONFIG.NODE, makes the directory of every field the
+// package's archives have there (install/package_archives.def: command
+// files, menu sets, presets and information files)
 // and its user file DIRECTORY\USERS.DAT, then shows its waiting-for-call
 // screen until a key is pressed. DCREATE.BAT starts it once after the
 // configuration utility. Paths that could not be used as directory names in
@@ -18,8 +19,12 @@
 
 namespace {
 
-const uint16_t fieldOffsets[] = {InfoBasePathOffset, CommandFilesPathOffset, AcpPresetPathOffset,
-                                 MenuSet1PathOffset, MenuSet2PathOffset, MenuSet3PathOffset};
+// The fields of the package's archives (install/package_archives.def).
+const uint16_t fieldOffsets[] = {
+#define PACKAGE_ARCHIVE(field, offset, ...) offset,
+#include "install/package_archives.def"
+#undef PACKAGE_ARCHIVE
+};
 
 CountedString InDirectory(const CountedString& directory, const char* name) {
     CountedString path = directory;

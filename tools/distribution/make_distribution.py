@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import gif_writer  # noqa: E402
+import package_archives  # noqa: E402
 import pictures  # noqa: E402
 
 # The installer copies exactly these, in this order.
@@ -37,16 +38,30 @@ PACKAGE_FILES = [
     "VSEND1.BAT", "CHANGES.150", "RECORDS.150", "REFORM.EXE", "SYSTOOLS.EXE",
 ]
 
-# Archive name on the disk, pakmake method, member names.
-ARCHIVES = [
-    ("INSTALL.DAT", "best", PACKAGE_FILES),
-    ("COMMANDS.PAK", "shrink", ["MAIN.CMD", "FILES.CMD", "MSGS.CMD", "SYSOP.CMD", "DOORS.CMD"]),
-    ("TEXT1.PAK", "reduce1", ["LOGON.TXT", "MAIN.MNU", "FILES.MNU", "MSGS.MNU", "BYE.TXT"]),
-    ("TEXT2.PAK", "reduce2", ["LOGON.TXT", "MAIN.MNU", "FILES.MNU", "BYE.TXT"]),
-    ("TEXT3.PAK", "reduce3", ["LOGON.TXT", "MAIN.MNU", "CHAT.MNU", "BYE.TXT"]),
-    ("ACP.PAK", "reduce4", ["ACP0.DAT", "ACP1.DAT", "ACP2.DAT", "ACP3.DAT"]),
-    ("INFO.PAK", "store", ["RULES.INF", "NEWUSER.INF", "SYSTEM.INF"]),
-]
+# What goes into each of the package's archives (the installer's table,
+# install/package_archives.def, names them): pakmake method, member names.
+ARCHIVE_CONTENTS = {
+    "commands.pak": ("shrink", ["MAIN.CMD", "FILES.CMD", "MSGS.CMD", "SYSOP.CMD", "DOORS.CMD"]),
+    "text1.pak": ("reduce1", ["LOGON.TXT", "MAIN.MNU", "FILES.MNU", "MSGS.MNU", "BYE.TXT"]),
+    "text2.pak": ("reduce2", ["LOGON.TXT", "MAIN.MNU", "FILES.MNU", "BYE.TXT"]),
+    "text3.pak": ("reduce3", ["LOGON.TXT", "MAIN.MNU", "CHAT.MNU", "BYE.TXT"]),
+    "acp.pak": ("reduce4", ["ACP0.DAT", "ACP1.DAT", "ACP2.DAT", "ACP3.DAT"]),
+    "info.pak": ("store", ["RULES.INF", "NEWUSER.INF", "SYSTEM.INF"]),
+}
+
+
+def archives() -> list[tuple[str, str, list[str]]]:
+    """Archive name on the disk, pakmake method, member names: INSTALL.DAT,
+    then the package's archives in the installer's order."""
+    rows = package_archives.read_rows()
+    named = [row.archive for row in rows]
+    if sorted(named) != sorted(ARCHIVE_CONTENTS):
+        raise SystemExit(f"make_distribution.py: the installer's archives {named} and the contents "
+                         f"{sorted(ARCHIVE_CONTENTS)} written here do not match")
+    return [("INSTALL.DAT", "best", PACKAGE_FILES)] + [(name.upper(),) + ARCHIVE_CONTENTS[name] for name in named]
+
+
+ARCHIVES = archives()
 
 # The programs the installer runs, which the build makes for real.
 WORKING_PROGRAMS = {"TAVERO.EXE": "TAVERO.EXE", "CONFIG.EXE": "CONFIG.EXE"}

@@ -38,8 +38,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The words of the command tail: the scene and its argument.
 void ReadArguments(CountedString& scene, CountedString& argument) {
     char tail[256];

@@ -12,6 +12,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 import make_distribution  # noqa: E402
+import package_archives  # noqa: E402
 from gif_reader import read_gif  # noqa: E402
 
 METHOD_NUMBERS = {"store": {0}, "shrink": {1}, "reduce1": {2}, "reduce2": {3}, "reduce3": {4}, "reduce4": {5}}
@@ -78,6 +79,40 @@ class DistributionTest(unittest.TestCase):
                 width, height, table, pixels, _ = read_gif(data)
                 self.assertEqual((width, height, len(table), len(pixels)), (640, 480, 256, 640 * 480))
                 self.assertEqual(bool(data[13 + 768 + 9] & 0x40), interlaced)
+
+
+class PackageArchiveTableTest(unittest.TestCase):
+    """The builder reads the installer's table of archives as the compiler
+    does, and refuses a row it cannot read."""
+
+    def test_every_text_of_a_row_stands_in_the_installer(self):
+        with open(os.path.join(DistributionTest.dist, "INSTALL.EXE"), "rb") as program:
+            code = program.read()
+        rows = package_archives.read_rows()
+        self.assertEqual(len(rows), len(make_distribution.ARCHIVES) - 1)
+        for row in rows:
+            for text in (row.field, row.archive, row.message, row.redirection):
+                with self.subTest(row=row.field, text=text):
+                    self.assertIn(text.encode("ascii") + b"\0", code)
+
+    def test_a_row_that_cannot_be_read_is_refused(self):
+        good = 'PACKAGE_ARCHIVE(f, 1, "a.pak", "@X4Fm", "", " >NUL ", false, "K", "%D\\\\K")\n'
+        cases = [
+            ("a column missing", good.replace(', "K",', ","), "has 8 columns"),
+            ("another name", good.replace("PACKAGE_ARCHIVE", "ARCHIVE"), "a row must be PACKAGE_ARCHIVE"),
+            ("an unknown token", good.replace("1,", "1;,"), "cannot read"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "table.def")
+            with open(path, "w") as table:
+                table.write("// PACKAGE_ARCHIVE(in a comment, is no row)\n" + good)
+            self.assertEqual(package_archives.read_rows(path)[0].stand_in_path, "%D\\K")
+            for name, text, message in cases:
+                with self.subTest(name):
+                    with open(path, "w") as table:
+                        table.write(good + text)
+                    with self.assertRaisesRegex(ValueError, message):
+                        package_archives.read_rows(path)
 
 
 if __name__ == "__main__":
