@@ -14,6 +14,7 @@ set(DOS_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_screen.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_program_exec.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_video.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/dos_video_hardware.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_speaker.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_file_sharing.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_environment.cpp

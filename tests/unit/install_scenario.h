@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/temp_dir.h"
 
 struct ChildCall {
