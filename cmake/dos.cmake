@@ -24,6 +24,7 @@ set(DOS_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_ctrl_break.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_process_services.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/dos_memory_chain.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/stack_use.cpp
 )
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
