@@ -6,7 +6,7 @@ the time SHOWGIF.EXE needs in DOSBox for a 640 x 480 picture.
 
 Host: every shared fixture picture (../shared/fixtures/gif) of class a or b
 that has a reference and at least 4096 pixels, plus a 640 x 480 picture made
-here with Pillow, each decoded `runs` times by our decoder (build/splash/
+here with Pillow, each decoded `runs` times by our decoder (build/bench/
 gif_decode_speed), by Pillow (Image.open + load, in this process) and by
 giflib (bench/giflib_decode.c, compiled here against libgif-dev); medians
 per file, the sum of the medians and the ratio ours / peer. Pillow and
@@ -133,7 +133,7 @@ def host_benchmark(build, runs, work, have_pil, have_giflib):
     generated = os.path.join(work, "generated-640x480.gif")
     make_picture(generated, have_pil)
     paths = fixture_pictures() + [generated]
-    ours = run_timer([os.path.join(build, "splash", "gif_decode_speed"), str(runs)] + paths)
+    ours = run_timer([os.path.join(build, "bench", "gif_decode_speed"), str(runs)] + paths)
     peers = {}
     if have_pil:
         peers["Pillow"] = pillow_times(paths, runs)
