@@ -31,7 +31,8 @@ def sample_files(folder):
     with open(os.path.join(TOP, "README.md"), "rb") as readme:
         files["README.TXT"] = readme.read().replace(b"\n", b"\r\n")
     source = b"".join(open(os.path.join(TOP, "extractor", name), "rb").read()
-                      for name in sorted(os.listdir(os.path.join(TOP, "extractor"))))
+                      for name in sorted(os.listdir(os.path.join(TOP, "extractor")))
+                      if name.endswith((".cpp", ".h")))
     files["SOURCE.TXT"] = source
     files["TABLE.BIN"] = bytes((i * i) % 251 for i in range(40000))
     files["RUNS.DAT"] = b"\x90" * 3000 + b"A" * 5000 + bytes(range(256)) * 8
