@@ -42,22 +42,23 @@ fuzz: fuzz-build
 	FUZZ_BUILD=$(FUZZ_BUILD) scripts/run-fuzz.sh fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 # A whole installation in headless DOSBox, every screen printed as it goes.
+# The demos run as modules from the tree's top, where the harness is (dosbox/).
 demo:
 	$(MAKE) packages
 	$(MAKE) build
-	python3 demo/install_demo.py $(BUILD)
+	python3 -m demo.install_demo $(BUILD)
 
 # GORAX.EXE alone on sample archives.
 demo-gorax:
 	$(MAKE) packages
 	$(MAKE) build
-	python3 demo/gorax_demo.py $(BUILD)
+	python3 -m demo.gorax_demo $(BUILD)
 
 # DOSBox in a window with the distribution disk mounted, for a person.
 dosbox:
 	$(MAKE) packages
 	$(MAKE) build
-	python3 demo/dosbox_desktop.py $(BUILD)
+	python3 -m demo.dosbox_desktop $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -11,7 +11,7 @@ GORAX obtains from DOS on top of its own block:
   shrunk   the unshrink tables are obtained as well
   reduced  the unreduce tables are obtained as well
 
-    python3 bench/dos_memory.py [BUILD_DIR]
+    python3 -m bench.dos_memory [BUILD_DIR]    (from the tree's top)
 """
 import os
 import shutil
@@ -20,9 +20,9 @@ import subprocess
 import sys
 import tempfile
 
+import dosbox
+
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
-import dosbox  # noqa: E402
 
 
 def program_paragraphs(path):

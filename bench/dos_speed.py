@@ -1,7 +1,7 @@
 """GORAX.EXE's speed in DOSBox at a fixed cycle count, per method, so that
 later changes can be compared (bytes of output per second of emulated time).
 
-    python3 bench/dos_speed.py [--build build] [--kilobytes 384] [--cycles 30000] [--runs 3]
+    python3 -m bench.dos_speed [--build build] [--kilobytes 384] [--cycles 30000] [--runs 3]
 
 Makes the same text and binary inputs as extract_speed.py (half each), one
 archive per method with pakmake, and runs GORAX.EXE on each in a DOSBox
@@ -18,12 +18,11 @@ import sys
 import tempfile
 import time
 
+import dosbox
+from bench.extract_speed import make_binary, make_text
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
-sys.path.insert(0, HERE)
-import dosbox  # noqa: E402
-from extract_speed import make_binary, make_text  # noqa: E402
 
 METHODS = ["store", "shrink", "reduce1", "reduce2", "reduce3", "reduce4"]
 

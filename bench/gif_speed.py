@@ -2,11 +2,11 @@
 """Speed of the splash screens' GIF decoder against Pillow and giflib, and
 the time SHOWGIF.EXE needs in DOSBox for a 640 x 480 picture.
 
-    bench/gif_speed.py --build build [--runs 21] [--dos-pictures 10] [--no-dos]
+    python3 -m bench.gif_speed --build build [--runs 21] [--dos-pictures 10] [--no-dos]
 
 Host: every shared fixture picture (../shared/fixtures/gif) of class a or b
 that has a reference and at least 4096 pixels, plus a 640 x 480 picture made
-here with Pillow, each decoded `runs` times by our decoder (build/splash/
+here with Pillow, each decoded `runs` times by our decoder (build/bench/
 gif_decode_speed), by Pillow (Image.open + load, in this process) and by
 giflib (bench/giflib_decode.c, compiled here against libgif-dev); medians
 per file, the sum of the medians and the ratio ours / peer. Pillow and
@@ -32,8 +32,6 @@ import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURES = os.path.join(os.environ.get("TAVERO_FIXTURES", os.path.join(TOP, "..", "shared", "fixtures")), "gif")
-sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
-sys.path.insert(0, os.path.join(TOP, "tools", "distribution"))
 
 
 def ensure_peers():
@@ -54,7 +52,7 @@ def ensure_peers():
         system = "/usr/bin/python3"
         if os.path.realpath(sys.executable) != os.path.realpath(system) and subprocess.run(
                 [system, "-c", "import PIL"], capture_output=True).returncode == 0:
-            os.execv(system, [system] + sys.argv)
+            os.execv(system, [system, "-m", "bench.gif_speed"] + sys.argv[1:])
         print("notice: Pillow is not available; its column is skipped")
     have_giflib = os.path.exists("/usr/include/gif_lib.h")
     if not have_giflib:
@@ -94,7 +92,7 @@ def make_picture(path, have_pil):
             draw.line([(k, 0), (639 - k, 479)], fill=(255, 255, 255))
         image.quantize(256, dither=Image.Dither.NONE).save(path)
     else:
-        import gif_writer
+        from tools.distribution import gif_writer
 
         pixels = bytes((x // 8 + y // 8) & 0xFF for y in range(480) for x in range(640))
         palette = [(k, 255 - k, (k * 3) & 0xFF) for k in range(256)]
@@ -133,7 +131,7 @@ def host_benchmark(build, runs, work, have_pil, have_giflib):
     generated = os.path.join(work, "generated-640x480.gif")
     make_picture(generated, have_pil)
     paths = fixture_pictures() + [generated]
-    ours = run_timer([os.path.join(build, "splash", "gif_decode_speed"), str(runs)] + paths)
+    ours = run_timer([os.path.join(build, "bench", "gif_decode_speed"), str(runs)] + paths)
     peers = {}
     if have_pil:
         peers["Pillow"] = pillow_times(paths, runs)
@@ -168,7 +166,7 @@ def host_benchmark(build, runs, work, have_pil, have_giflib):
 
 def dos_benchmark(build, picture, count):
     import dosbox
-    import gif_writer
+    from tools.distribution import gif_writer
 
     programs = os.path.join(build, "dos")
     timings = {}

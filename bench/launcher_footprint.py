@@ -13,7 +13,7 @@ same runs started directly (TIMEIT, no swapping), in BIOS timer ticks of
 1/18.2 s, so the difference per run is what swapping the program's image
 out and back costs.
 
-    python3 bench/launcher_footprint.py build [--runs 500]
+    python3 -m bench.launcher_footprint build [--runs 500]    (from the tree's top)
 """
 
 import argparse
@@ -23,9 +23,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos"))
-import dosbox  # noqa: E402
-from launcher_runs import reports  # noqa: E402
+import dosbox
+from tests.dos.launcher_runs import reports
 
 MEDIA = [("EMS", "0001"), ("XMS", "0002"), ("file", "0004")]
 TICK_MS = 1000 / 18.2065

@@ -4,17 +4,17 @@ stays as it is), the file-sharing stand-in loaded (SHARE.COM, at the root of
 drive C, not on the disk: it tells programs that file sharing is loaded), and
 INSTALL ready to be typed at the prompt.
 
-    python3 demo/dosbox_desktop.py [BUILD_DIR]
+    python3 -m demo.dosbox_desktop [BUILD_DIR]    (from the tree's top)
 """
 import os
 import shutil
 import subprocess
 import sys
 
+import dosbox
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
-import dosbox  # noqa: E402
 
 
 def main():

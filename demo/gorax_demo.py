@@ -5,7 +5,7 @@ method per member), an archive with a few things wrong in it, runs GORAX.EXE
 on each in DOSBox the way the installer does ("GORAX archive dir\\"), and
 prints what the DOS screen showed and what landed on the disk.
 
-    python3 demo/gorax_demo.py [BUILD_DIR]
+    python3 -m demo.gorax_demo [BUILD_DIR]    (from the tree's top)
 """
 import hashlib
 import os
@@ -15,10 +15,10 @@ import subprocess
 import sys
 import zlib
 
+import dosbox
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
-import dosbox  # noqa: E402
 
 # pakmake's method and the 8.3 name it gets on the DOS disk.
 METHODS = {"store": "STORE", "shrink": "SHRINK", "reduce1": "RED1", "reduce2": "RED2",
@@ -31,7 +31,8 @@ def sample_files(folder):
     with open(os.path.join(TOP, "README.md"), "rb") as readme:
         files["README.TXT"] = readme.read().replace(b"\n", b"\r\n")
     source = b"".join(open(os.path.join(TOP, "extractor", name), "rb").read()
-                      for name in sorted(os.listdir(os.path.join(TOP, "extractor"))))
+                      for name in sorted(os.listdir(os.path.join(TOP, "extractor")))
+                      if name.endswith((".cpp", ".h")))
     files["SOURCE.TXT"] = source
     files["TABLE.BIN"] = bytes((i * i) % 251 for i in range(40000))
     files["RUNS.DAT"] = b"\x90" * 3000 + b"A" * 5000 + bytes(range(256)) * 8

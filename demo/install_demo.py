@@ -1,7 +1,7 @@
 """The main job: a whole installation of Tavero from the distribution disk
 the build made, in headless DOSBox, as an operator would go through it.
 
-    python3 demo/install_demo.py [BUILD_DIR]
+    python3 -m demo.install_demo [BUILD_DIR]    (from the tree's top)
 
 KEYFEED.COM types the keys and records the screen at every key wait; each
 screen is printed in ANSI colour as the installation goes, the pictures are
@@ -16,10 +16,10 @@ import sys
 import threading
 import time
 
+import dosbox
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(TOP, "tests", "dos"))
-import dosbox  # noqa: E402
 
 # Picture 1, the default directory, the prompt before CONFIG, CONFIG's own
 # screen (left with Esc), the prompt before the first run, the first run's

@@ -1,8 +1,8 @@
 // Running a child program and waiting for it (DOS load-and-execute, then the
 // child's return code). The child gets a copy of our environment and all
 // memory our program does not hold. On the host a test double runs a
-// scripted child instead (HostSetProgramRunner in host_test_hooks.h); the
-// host tools start no programs.
+// scripted child instead (HostSetProgramRunner in
+// host/doubles/host_test_hooks.h); the host tools start no programs.
 #pragma once
 #include <stdint.h>
 

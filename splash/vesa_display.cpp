@@ -3,7 +3,7 @@
 // boundary goes pixel by pixel.
 #include "splash/vesa_display.h"
 
-#include "splash/video_hardware.h"
+#include "platform/video_hardware.h"
 
 VesaDisplay vesa;
 

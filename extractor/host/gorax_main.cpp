@@ -11,7 +11,7 @@
 #include <string.h>
 
 #include "extractor/run_outcome.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/host_arguments.h"
 #include "platform/process.h"
 
 namespace {

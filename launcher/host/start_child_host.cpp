@@ -3,7 +3,7 @@
 #include "launcher/start_child.h"
 
 #include "launcher/run_results.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 
 namespace {
 

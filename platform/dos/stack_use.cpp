@@ -1,4 +1,4 @@
-#include "platform/dos/stack_use.h"
+#include "platform/stack_use.h"
 
 // Offsets in the data segment, set by dos.ld.
 extern "C" char StackBottom[], StackTop[];

@@ -16,7 +16,7 @@
 #include "platform/directory.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_seams.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_seams.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "platform/host/host_seams.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/memory.h"
 
 namespace {

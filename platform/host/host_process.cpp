@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_arguments.h"
 #include "platform/host/host_seams.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/file_sharing.h"
 #include "platform/process.h"
 

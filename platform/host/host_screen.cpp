@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/host/host_seams.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 

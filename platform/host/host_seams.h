@@ -7,7 +7,7 @@
 // definitions: the system as it is, nothing recorded). The test binaries
 // link the object library host_test_doubles (doubles/host_test_doubles.cpp),
 // whose strong definitions take their place and which tests steer through
-// host_test_hooks.h. So no double ends up in a shipped program.
+// doubles/host_test_hooks.h. So no double ends up in a shipped program.
 #pragma once
 #include <stdint.h>
 #include <string>

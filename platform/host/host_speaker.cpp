@@ -2,7 +2,7 @@
 // not wait, so tests run at full speed.
 #include <string>
 
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/speaker.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the host's cell screen.
 #include <string.h>
 
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/screen.h"
 #include "platform/video_bios.h"
 

@@ -1,6 +1,6 @@
 """The harness itself: DOSRUN.EXE runs programs by plain name and by path,
 hands over the command tail, reports exit codes, load errors, the cursor and
-the screen, and dosbox.py reports what goes wrong with DOSBox clearly."""
+the screen, and the harness (dosbox/) reports what goes wrong with DOSBox clearly."""
 
 import os
 import shutil

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/gorax_runner.h"
 #include "tests/unit/temp_dir.h"
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "platform/console.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
+#include "platform/host/doubles/recording_video.h"
 #include "splash/gif_decoder.h"
-#include "splash/host/recording_video.h"
 #include "splash/show_picture.h"
 #include "splash/vesa_display.h"
 

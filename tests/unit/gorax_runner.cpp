@@ -7,7 +7,7 @@
 #include "extractor/member_header.h"
 #include "extractor/member_output.h"
 #include "extractor/run_outcome.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/process.h"
 
 GoraxRun RunGorax(const std::string& commandTail, const std::function<void()>& setup) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "install/package_archives.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/temp_dir.h"
 
 struct ChildCall {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "launcher/command_resolution.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/temp_dir.h"
 
 class LauncherDisk : public ::testing::Test {

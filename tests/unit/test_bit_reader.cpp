@@ -4,7 +4,7 @@
 
 #include "extractor/archive_input.h"
 #include "extractor/bit_reader.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/archive_builder.h"
 #include "tests/unit/temp_dir.h"
 

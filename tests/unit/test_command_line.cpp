@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "extractor/command_line.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/temp_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "install/command_line_safety.h"
 #include "install/config_record.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/string_helpers.h"
 #include "tests/unit/temp_dir.h"
 

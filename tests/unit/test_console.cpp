@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/screen.h"
 
 namespace {

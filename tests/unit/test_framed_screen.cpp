@@ -5,7 +5,7 @@
 #include "install/console_text.h"
 #include "install/framed_screen.h"
 #include "platform/console.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/video_bios.h"
 #include "screen_cells.h"
 #include "string_helpers.h"

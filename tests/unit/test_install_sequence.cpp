@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "install/package_files.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/install_scenario.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "extractor/memory_blocks.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/extraction_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "install/framed_screen.h"
 #include "install/line_editor.h"
 #include "platform/console.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "screen_cells.h"
 #include "string_helpers.h"
 

@@ -9,7 +9,7 @@
 
 #include "install/current_directory.h"
 #include "install/file_operations.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/string_helpers.h"
 #include "tests/unit/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/extraction_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "splash_fixture.h"
-#include "splash/video_hardware.h"
+#include "platform/video_hardware.h"
 
 namespace {
 

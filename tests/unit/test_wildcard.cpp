@@ -5,7 +5,7 @@
 #include <string>
 
 #include "extractor/wildcard.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/ctrl_break.h"
 #include "platform/file_sharing.h"
 #include "platform/host/host_seams.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
  * key word 0000h is handed over. With /S it answers
  * the file-sharing installation check (interrupt 2Fh, AX = 1000h) with
  * AL = FFh, "installed". The record and end layouts are in
- * tests/dos/README.md; tests/dos/dosbox.py reads them.
+ * tests/dos/README.md; dosbox/keyfeed.py reads them.
  *
  * A record is written only while DOS is not busy (InDOS and the critical
  * error flag both zero); otherwise the wait is counted as skipped. While it

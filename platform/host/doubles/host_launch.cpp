@@ -7,7 +7,7 @@
 
 #include "platform/critical_error.h"
 #include "platform/environment.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "platform/program_exec.h"
 
 namespace {

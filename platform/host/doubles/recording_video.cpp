@@ -1,12 +1,12 @@
-#include "splash/host/recording_video.h"
+#include "platform/host/doubles/recording_video.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 
-#include "platform/host/host_test_hooks.h"
-#include "splash/video_hardware.h"
+#include "platform/host/doubles/host_test_hooks.h"
+#include "platform/video_hardware.h"
 
 namespace {
 

@@ -14,7 +14,6 @@ struct HostProgramExit {
     int exitCode;
 };
 
-void HostSetArguments(int argc, char** argv);
 void HostSetCommandTail(const std::string& tail);
 void HostSetExitThrows(bool throws);
 

@@ -1,7 +1,7 @@
 // The machine under the VESA display: the VESA BIOS calls, the video memory
 // window at segment A000h and the VGA DAC's ports. On DOS these are the real
-// BIOS, memory and ports (splash/dos/video_hardware.cpp); on the host a
-// recording card that tests read back (splash/host/recording_video.h).
+// BIOS, memory and ports (dos/dos_video_hardware.cpp); on the host a
+// recording card that tests read back (host/doubles/recording_video.h).
 #pragma once
 #include <stdint.h>
 

@@ -1,6 +1,6 @@
 // The real card: VESA BIOS functions through interrupt 10h, the window
 // function by a far call, video memory at segment A000h, the DAC's ports.
-#include "splash/video_hardware.h"
+#include "platform/video_hardware.h"
 
 #include "platform/dos/interrupt.h"
 #include "platform/dos/ports.h"

@@ -1,6 +1,7 @@
 // How deep the program's stack has ever gone: the unused part is filled
 // with a pattern at start, and the first byte from the bottom that no longer
-// holds it marks the deepest point reached since.
+// holds it marks the deepest point reached since. DOS programs only
+// (dos/stack_use.cpp): the installer's INSTSTK.EXE reports it.
 #pragma once
 #include <stdint.h>
 

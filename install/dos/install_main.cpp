@@ -6,7 +6,7 @@
 
 #if defined(REPORT_STACK_USE)
 #include "common/counted_string.h"
-#include "platform/dos/stack_use.h"
+#include "platform/stack_use.h"
 #endif
 
 // A full installation takes almost 8 KiB of stack, most of it in the
