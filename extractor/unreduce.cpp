@@ -9,15 +9,12 @@
 namespace {
 
 enum : uint16_t {
-    FollowerSetBytes = 34,  // followerCount (16 bits), then 32 followers
+    FollowerSetBytes = 2 + MaxFollowers,  // followerCount (16 bits), then the followers
     FollowersAt = 2,
-    MaxFollowers = 32,
     FollowerSetsBytes = 256 * FollowerSetBytes,  // 8704
-    WindowBytes = 4096,
+    WindowBytes = ReduceWindowSize,
     NoMoreBits = 0xFFFF,
 };
-
-const uint8_t DLE = 0x90;
 
 struct ReduceState {
     FarPointer followerSets;
@@ -72,7 +69,7 @@ void EmitReducedByte(uint8_t byte) {
 void CopyMatch(uint8_t distanceLow) {
     uint16_t distance = static_cast<uint16_t>((reduce.matchByte >> (8 - reduce.factor)) * 256 + distanceLow + 1);
     uint16_t source = (reduce.windowPos - distance) & (WindowBytes - 1);
-    for (uint16_t n = reduce.matchLength + 3; n > 0 && !OutputComplete(); --n) {
+    for (uint16_t n = reduce.matchLength + ShortestCopy; n > 0 && !OutputComplete(); --n) {
         EmitReducedByte(FarReadByte(reduce.slidingWindow, source));
         source = (source + 1) & (WindowBytes - 1);
     }
@@ -81,14 +78,14 @@ void CopyMatch(uint8_t distanceLow) {
 void ProcessReducedByte(uint8_t byte) {
     switch (reduce.reduceState) {
     case 0:
-        if (byte == DLE)
+        if (byte == Dle)
             reduce.reduceState = 1;
         else
             EmitReducedByte(byte);
         break;
     case 1:
         if (byte == 0) {
-            EmitReducedByte(DLE);  // an escaped literal 0x90
+            EmitReducedByte(Dle);  // an escaped literal 0x90
             reduce.reduceState = 0;
         } else {
             reduce.matchByte = byte;
@@ -131,7 +128,7 @@ void FreeUnreduceTables() {
 
 void Unreduce(uint8_t factor) {
     reduce.factor = factor;
-    reduce.lengthMask = static_cast<uint8_t>(0x7F >> (factor - 1));
+    reduce.lengthMask = ReduceFactorFor(factor).lengthMask;
     if (!ReadFollowerSets()) {
         AbandonMember();
         return;

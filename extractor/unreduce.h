@@ -3,7 +3,7 @@
 // escaped with 0x90 for copies from the last 4096 bytes of output.
 #pragma once
 #include <stdint.h>
-#include "common/follower_index.h"
+#include "common/reduce_format.h"
 
 // Obtains the follower sets and the window; false at the first block that
 // cannot be obtained.

@@ -1,6 +1,7 @@
 #include "extractor/unshrink.h"
 
 #include "common/counted_string.h"
+#include "common/shrink_format.h"
 #include "extractor/bit_reader.h"
 #include "extractor/io_report.h"
 #include "extractor/memory_blocks.h"
@@ -12,22 +13,16 @@
 namespace {
 
 enum : uint16_t {
-    TableCodes = 8192,
-    FirstFreeCode = 257,
-    LastCode = 8191,
-    ControlCode = 256,
     NoCode = 0xFFFF,
     NoMoreBits = 0xFFFF,
-    InitialWidth = 9,
-    WidestCode = 13,
 };
 
 // A ShrinkCode entry is five bytes: prefixCode (16 bits), suffixByte,
 // childCount (16 bits).
 enum : uint16_t { EntryBytes = 5, PrefixAt = 0, SuffixAt = 2, ChildCountAt = 3 };
-const uint16_t CodeTableBytes = TableCodes * EntryBytes;                // 40960
-const uint16_t FreeCodesBytes = (LastCode - FirstFreeCode + 1) * 2;     // 15870
-const uint16_t DecodeStackBytes = TableCodes * 2;                       // 16384
+const uint16_t CodeTableBytes = ShrinkTableSize * EntryBytes;                // 40960
+const uint16_t FreeCodesBytes = (LastAssignedCode - FirstAssignedCode + 1) * 2;     // 15870
+const uint16_t DecodeStackBytes = ShrinkTableSize * 2;                       // 16384
 
 // What AddCode changes for every code: the decoding loop keeps a copy in
 // locals (every byte stored in far memory could otherwise, to the compiler,
@@ -59,7 +54,7 @@ void SetEntry(uint16_t code, uint16_t prefix, uint8_t suffix, uint16_t childCoun
     FarWriteByte(tables.codeTable, code * EntryBytes + SuffixAt, suffix);
     FarWriteWord(tables.codeTable, code * EntryBytes + ChildCountAt, childCount);
 }
-void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes, (slot - FirstFreeCode) * 2, code); }
+void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes, (slot - FirstAssignedCode) * 2, code); }
 
 // A push onto a full stack ends the run, with what is decoded so far
 // written out. (The stack's top is kept by its users in a local, the number
@@ -85,8 +80,8 @@ void SetFreeCodeAt(uint16_t slot, uint16_t code) { FarWriteWord(tables.freeCodes
 // loop's locals, so that they stay in registers there.
 void AddCode(FarPointer codeTable, FarPointer freeCodes, Assignment& assignment, uint16_t prefix, uint8_t suffix) {
     uint16_t slot = assignment.nextFree;
-    if (slot > LastCode) return;  // full until the next partial clear
-    uint16_t code = FarReadWord(freeCodes, (slot - FirstFreeCode) * 2);
+    if (slot > LastAssignedCode) return;  // full until the next partial clear
+    uint16_t code = FarReadWord(freeCodes, (slot - FirstAssignedCode) * 2);
     assignment.nextFree = slot + 1;
     assignment.addedSinceClear = true;
     FarWriteWord(codeTable, code * EntryBytes + PrefixAt, prefix);
@@ -124,7 +119,7 @@ void PartialClear() {
     const uint16_t highestTouched = tables.assignment.highestTouched;
     // At most the 7935 assignable codes: the stack cannot fill.
     uint16_t stackTop = 0;
-    for (uint16_t code = FirstFreeCode; code <= highestTouched; ++code)
+    for (uint16_t code = FirstAssignedCode; code <= highestTouched; ++code)
         if (FarReadWord(codeTable, code * EntryBytes + ChildCountAt) == 0)
             FarWriteWord(decodeStack, stackTop++ * 2, code);
     uint16_t nextFree = highestTouched + 1;
@@ -136,7 +131,7 @@ void PartialClear() {
             uint16_t at = prefix * EntryBytes + ChildCountAt;
             uint16_t children = FarReadWord(codeTable, at) - 1;
             FarWriteWord(codeTable, at, children);
-            if (children == 0 && prefix >= FirstFreeCode) ++leftChildless;
+            if (children == 0 && prefix >= FirstAssignedCode) ++leftChildless;
         }
         // Free: its child count is 0 already (it had no child, and only a
         // code with children loses one), and the suffix of a free code is
@@ -145,7 +140,7 @@ void PartialClear() {
         // prefix changes.
         FarWriteWord(codeTable, code * EntryBytes + PrefixAt, NoCode);
         --nextFree;
-        FarWriteWord(freeCodes, (nextFree - FirstFreeCode) * 2, code);
+        FarWriteWord(freeCodes, (nextFree - FirstAssignedCode) * 2, code);
     }
     tables.assignment.nextFree = nextFree;
     tables.assignment.addedSinceClear = false;
@@ -167,11 +162,11 @@ bool AllocateUnshrinkTables() {
     if (AllocateBlock(tables.codeTable, CodeTableBytes) != 0) return false;
     if (AllocateBlock(tables.freeCodes, FreeCodesBytes) != 0) return false;
     if (AllocateBlock(tables.decodeStack, DecodeStackBytes) != 0) return false;
-    for (uint16_t code = 0; code < TableCodes; ++code)
-        SetEntry(code, NoCode, code < ControlCode ? static_cast<uint8_t>(code) : 0, 0);
-    for (uint16_t slot = FirstFreeCode; slot <= LastCode; ++slot) SetFreeCodeAt(slot, slot);
-    tables.assignment.nextFree = FirstFreeCode;
-    tables.assignment.highestTouched = ControlCode;
+    for (uint16_t code = 0; code < ShrinkTableSize; ++code)
+        SetEntry(code, NoCode, code < ShrinkControlCode ? static_cast<uint8_t>(code) : 0, 0);
+    for (uint16_t slot = FirstAssignedCode; slot <= LastAssignedCode; ++slot) SetFreeCodeAt(slot, slot);
+    tables.assignment.nextFree = FirstAssignedCode;
+    tables.assignment.highestTouched = ShrinkControlCode;
     tables.assignment.addedSinceClear = false;
     tables.leftChildless = 0;
     return true;
@@ -238,12 +233,12 @@ struct CodeReader {
 // the chain's errors before anything of the string is written.
 uint16_t StackedLength(FarPointer codeTable, uint16_t start, bool endsWithFirstByte) {
     uint16_t stackTop = endsWithFirstByte ? 1 : 0;
-    for (uint16_t code = start; code >= FirstFreeCode;) {
+    for (uint16_t code = start; code >= FirstAssignedCode;) {
         uint16_t prefix = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
         // A free code inside a chain has no string; following its prefix
         // would leave the table.
         if (prefix == NoCode) FatalError("Invalid code encountered!");
-        if (stackTop == TableCodes) ReportStackOverflow(stackTop);
+        if (stackTop == ShrinkTableSize) ReportStackOverflow(stackTop);
         ++stackTop;
         code = prefix;
     }
@@ -253,8 +248,8 @@ uint16_t StackedLength(FarPointer codeTable, uint16_t start, bool endsWithFirstB
 }  // namespace
 
 void Unshrink() {
-    uint8_t width = InitialWidth;
-    uint16_t mask = (1u << InitialWidth) - 1;
+    uint8_t width = ShrinkMinWidth;
+    uint16_t mask = (1u << ShrinkMinWidth) - 1;
     CodeReader reader;
     // The tables' addresses and the assignment state in locals: every byte
     // stored in far memory could otherwise, to the compiler, have changed
@@ -271,15 +266,15 @@ void Unshrink() {
     uint16_t previousCode = code;
 
     while ((code = reader.Next(width, mask)) != NoMoreBits) {
-        if (code == ControlCode) {
+        if (code == ShrinkControlCode) {
             uint16_t control = reader.Next(width, mask);
-            if (control == 1) {
+            if (control == ShrinkWiden) {
                 // The table holds 13-bit codes; a stream that asks for more
                 // is as broken as one with a code past the table.
-                if (width == WidestCode) FatalError("Invalid code encountered!");
+                if (width == ShrinkMaxWidth) FatalError("Invalid code encountered!");
                 ++width;
                 mask = static_cast<uint16_t>(mask * 2 + 1);
-            } else if (control == 2) {
+            } else if (control == ShrinkPartialClear) {
                 tables.assignment = assignment;
                 PartialClear();
                 assignment = tables.assignment;
@@ -290,10 +285,10 @@ void Unshrink() {
         }
 
         uint16_t codeCopy = code;
-        if (code > LastCode) FatalError("Invalid code encountered!");
+        if (code > LastAssignedCode) FatalError("Invalid code encountered!");
         // The very code about to be assigned: the previous string followed
         // by its own first byte.
-        bool endsWithFirstByte = code >= FirstFreeCode && FarReadWord(codeTable, code * EntryBytes + PrefixAt) == NoCode;
+        bool endsWithFirstByte = code >= FirstAssignedCode && FarReadWord(codeTable, code * EntryBytes + PrefixAt) == NoCode;
         if (endsWithFirstByte) code = previousCode;
         uint16_t stacked = StackedLength(codeTable, code, endsWithFirstByte);
         // The second walk fills the string in from its end: straight into
@@ -305,7 +300,7 @@ void Unshrink() {
         FarPointer destination = fits ? memberOutput.buffer : decodeStack;
         uint16_t at = static_cast<uint16_t>((fits ? outPos - 1 : 0) + stacked);
         if (endsWithFirstByte) FarWriteByte(destination, at--, firstByte);
-        while (code >= FirstFreeCode) {
+        while (code >= FirstAssignedCode) {
             FarWriteByte(destination, at--, FarReadByte(codeTable, code * EntryBytes + SuffixAt));
             code = FarReadWord(codeTable, code * EntryBytes + PrefixAt);
         }

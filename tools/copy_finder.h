@@ -9,7 +9,7 @@
 #include <stdint.h>
 #include <vector>
 
-#include "tools/reduce_format.h"
+#include "common/reduce_format.h"
 
 struct CopyCandidate {
     uint16_t length;

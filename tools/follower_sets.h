@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <vector>
 
-#include "tools/reduce_format.h"
+#include "common/reduce_format.h"
 
 struct PairCounts {
     uint32_t after[256][256];  // after[p][x]: how often x follows p

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/follower_sets.h"
-#include "tools/reduce_format.h"
+#include "common/reduce_format.h"
 #include "tools/reduce_stream.h"
 
 struct ReduceParseOptions {

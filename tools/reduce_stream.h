@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <vector>
 
-#include "tools/reduce_format.h"
+#include "common/reduce_format.h"
 
 // length 1 is a literal (distance 0), 3 or more a copy of that many bytes.
 struct ReduceToken {

@@ -8,16 +8,9 @@
 #include <stdint.h>
 #include <vector>
 
-enum : uint16_t {
-    ShrinkTableSize = 8192,
-    ShrinkControlCode = 256,
-    ShrinkWiden = 1,          // 256, 1: codes from now on are one bit wider
-    ShrinkPartialClear = 2,   // 256, 2: free every code that has no child
-    FirstAssignedCode = 257,
-    NoCode = 0xFFFF,
-    ShrinkMinWidth = 9,
-    ShrinkMaxWidth = 13,
-};
+#include "common/shrink_format.h"
+
+enum : uint16_t { NoCode = 0xFFFF };
 
 struct ShrinkCodeTable {
     uint16_t prefixCode[ShrinkTableSize];

@@ -1,10 +1,9 @@
 // The reduced methods 2 to 5 (factor 1 to 4): a byte stream in which DLE
 // starts a copy from the last 4096 bytes, coded byte by byte through the
-// follower set of the byte before it.
+// follower set of the byte before it. The extractor and the archive writer
+// both read the format from here.
 #pragma once
 #include <stdint.h>
-
-#include "common/follower_index.h"
 
 enum : uint8_t { Dle = 0x90 };
 
@@ -13,6 +12,18 @@ enum : uint16_t {
     ShortestCopy = 3,
     MaxFollowers = 32,
 };
+
+// A byte in the follower set of the byte before it is coded as an index
+// into that set. Its width, for a set of `count` followers (1 or more; a
+// set of one still costs one bit).
+inline uint8_t FollowerIndexBits(uint16_t count) {
+    if (count <= 2) return 1;
+    if (count <= 4) return 2;
+    if (count <= 8) return 3;
+    if (count <= 16) return 4;
+    if (count <= 32) return 5;
+    return 6;
+}
 
 // The byte after DLE holds the length in its low 8 - factor bits and the
 // top bits of the distance above them; a length field of all ones takes
