@@ -172,7 +172,7 @@ uint16_t WriteFilePieces(uint32_t position, FarPointer source, uint16_t paragrap
 
 // ---- the memory chain --------------------------------------------------
 
-// Step 4 of the preparation: firstBlock, otherBlockCount and the stream length.
+// The program's own blocks measured: firstBlock, otherBlockCount and the stream length.
 void MeasureOwnedBlocks() {
     uint16_t psp = GetProgramSegment();
     uint16_t block = GetFirstMemoryControlBlock();

@@ -73,7 +73,7 @@ BlockDescriptor MainBlockDescriptor() {
     return d;
 }
 
-// Step 3: the other blocks, each led by its descriptor, in chain order,
+// The other blocks, each led by its descriptor, in chain order,
 // after the main block's place in the stream.
 uint16_t WriteOtherBlocks() {
     uint16_t psp = GetProgramSegment();
@@ -127,7 +127,7 @@ uint16_t WriteMainBlock() {
     return error;
 }
 
-// Step 5: the routines and records the stub works with.
+// The routines and records the stub works with.
 void BuildResidentRoutines() {
     FarPointer psp = Psp();
     const char* readBack = swapControl.swapMethod == MethodEms   ? ReadBackEmsMaster
@@ -142,7 +142,7 @@ void BuildResidentRoutines() {
     FarWriteWord(psp, ResExecFlags, 0);
 }
 
-// Step 6: the child inherits handles 0 to 4 only, from a 20-entry table in
+// The child inherits handles 0 to 4 only, from a 20-entry table in
 // the PSP. The table pointer is set to that table too, so a program that
 // moved its handle table elsewhere still hands the child the right one.
 void SaveHandleTable() {
@@ -176,8 +176,9 @@ uint16_t RedirectHandle(FileHandle standard, FileHandle file, uint16_t& duplicat
     return 0;
 }
 
-// Step 7, undone: each standard handle back onto its duplicate, which is
-// then closed (otherwise its system file table entry would stay taken).
+// The redirections undone: each standard handle back onto its duplicate,
+// which is then closed (otherwise its system file table entry would stay
+// taken).
 void UndoRedirections(const uint16_t duplicates[3]) {
     for (FileHandle h = 0; h < 3; ++h) {
         if (duplicates[h] == NotRedirected) continue;
@@ -210,7 +211,7 @@ uint16_t RedirectStandardHandles(const RedirectionSlots& slots) {
     return 0;
 }
 
-// Step 9: parameter block, file control blocks, command tail, path.
+// The parameter block, the file control blocks, the command tail, the path.
 void BuildExecParameters(const CountedString& programPath, const CountedString& argumentText) {
     FarPointer psp = Psp();
     uint16_t segment = GetProgramSegment();
