@@ -39,7 +39,6 @@ asm(".text\n"
 
 const char Usage[] = "LAUNCH [/O:hhhh] [/N:hhhh] [/R:hhhh] [/K] PROGRAM [ARGUMENT TEXT] | @FILE\r\n";
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -177,11 +176,11 @@ void ProgramMain() {
     bool check = false;
     uint16_t at = 0;
     for (;;) {
-        while (at < length && IsSeparator(tail[at])) ++at;
+        while (at < length && IsBlank(tail[at])) ++at;
         if (at + 1 >= length || tail[at] != '/') break;
         char option = UpperCaseChar(tail[at + 1]);
         uint16_t end = at;
-        while (end < length && !IsSeparator(tail[end])) ++end;
+        while (end < length && !IsBlank(tail[end])) ++end;
         bool ok = false;
         if (option == 'K' && end == at + 2) {
             check = ok = true;
@@ -198,17 +197,17 @@ void ProgramMain() {
     if (at < length && tail[at] == '@') {
         char name[128];
         uint16_t n = 0;
-        for (++at; at < length && !IsSeparator(tail[at]) && n < sizeof name - 1; ++at) name[n++] = tail[at];
+        for (++at; at < length && !IsBlank(tail[at]) && n < sizeof name - 1; ++at) name[n++] = tail[at];
         name[n] = 0;
         if (!ReadCommandFile(name, tail, length)) {
             WriteStandardOutput("LAUNCH: cannot read the command file\r\n");
             ExitProgram(1);
         }
         at = 0;
-        while (at < length && IsSeparator(tail[at])) ++at;
+        while (at < length && IsBlank(tail[at])) ++at;
     }
     uint16_t nameStart = at;
-    while (at < length && !IsSeparator(tail[at])) ++at;
+    while (at < length && !IsBlank(tail[at])) ++at;
     if (at == nameStart) {
         WriteStandardOutput(Usage);
         ExitProgram(1);
