@@ -39,7 +39,6 @@ asm(".text\n"
 
 const char Usage[] = "LAUNCH [/O:hhhh] [/N:hhhh] [/R:hhhh] [/K] PROGRAM [ARGUMENT TEXT] | @FILE\r\n";
 
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = UpperCaseChar(c);
