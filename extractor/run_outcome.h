@@ -12,3 +12,24 @@ struct RunOutcome {
 };
 
 extern RunOutcome runOutcome;
+
+// The native tool's exit code for a run that ended with the DOS program's
+// `exitCode`:
+//   0  every selected member was extracted whole, with a good CRC
+//   1  a member failed or was skipped, the run ended early, or patterns were
+//      given and no member matched them
+//   2  a command line it cannot use
+// A failed read of the archive keeps its error number.
+enum : uint8_t { NativeExitWhole = 0, NativeExitFailed = 1, NativeExitUsage = 2 };
+
+inline bool NoMemberMatched(const RunOutcome& outcome) {
+    return outcome.patternsGiven && outcome.membersSelected == 0;
+}
+
+inline uint8_t NativeExitCode(const RunOutcome& outcome, uint8_t exitCode) {
+    if (exitCode != 0) return exitCode;
+    if (outcome.commandLineUnusable) return NativeExitUsage;
+    if (outcome.runFailed || outcome.membersFailed != 0) return NativeExitFailed;
+    if (NoMemberMatched(outcome)) return NativeExitFailed;
+    return NativeExitWhole;
+}
