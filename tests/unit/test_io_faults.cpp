@@ -66,11 +66,15 @@ TEST_F(IoFaults, FailedSeekEndsTheRun) {
     EXPECT_FALSE(OutputExists("SMALL"));
 }
 
-// A failed close of an output file is reported and the run goes on.
+// A failed close of an output file is reported and the run goes on; the
+// native gorax counts that member as failed: what the system still held
+// for it may never reach the disk.
 TEST_F(IoFaults, FailedCloseIsReportedAndTheRunGoesOn) {
     ArchiveBuilder archive = TwoMembers();
     GoraxRun run = Extract(archive, "OUT", [] { HostFailNext(HostCallClose, 5); });
     EXPECT_EQ(run.screen, "Access Denied\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.nativeExitCode, 1);
     EXPECT_EQ(Output("BIG").size(), 3u * IoBufferSize);
     EXPECT_EQ(Output("SMALL"), BytesOf("small"));
 }
