@@ -6,7 +6,7 @@
 struct RunOutcome {
     bool commandLineUnusable;  // no archive word, or a word too long for a path
     bool patternsGiven;        // the member patterns came from the command line
-    bool runFailed;            // a fatal error, or the archive could not be read
+    bool runFailed;            // a fatal error, or the archive could not be read or closed
     uint32_t membersSelected;
     uint32_t membersFailed;    // refused, skipped, not created, damaged, or with a bad CRC
 };

@@ -79,6 +79,19 @@ TEST_F(IoFaults, FailedCloseIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(Output("SMALL"), BytesOf("small"));
 }
 
+// A failed close of the archive, after the last member, is reported; the
+// members are whole, yet the native gorax does not call a run with an
+// error line clean.
+TEST_F(IoFaults, FailedCloseOfTheArchiveIsReported) {
+    ArchiveBuilder archive = TwoMembers();
+    GoraxRun run = Extract(archive, "OUT", [] { HostFailCall(HostCallClose, 3, 6); });  // BIG, SMALL, the archive
+    EXPECT_EQ(run.screen, "I/O Error # 6\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.nativeExitCode, 1);
+    EXPECT_EQ(Output("BIG").size(), 3u * IoBufferSize);
+    EXPECT_EQ(Output("SMALL"), BytesOf("small"));
+}
+
 // A write that fails, or that writes fewer bytes than asked (a full disk),
 // ends the run; the file keeps what earlier writes put there.
 TEST_F(IoFaults, FailedAndShortWritesEndTheRun) {
