@@ -9,6 +9,7 @@ struct RunOutcome {
     bool runFailed;            // a fatal error, or the archive could not be read or closed
     uint32_t membersSelected;
     uint32_t membersFailed;    // refused, skipped, not created, damaged, or with a bad CRC
+    bool damageReported;       // a member's data broke its method's rules: reported, passed over
 };
 
 extern RunOutcome runOutcome;
@@ -29,7 +30,7 @@ inline bool NoMemberMatched(const RunOutcome& outcome) {
 inline uint8_t NativeExitCode(const RunOutcome& outcome, uint8_t exitCode) {
     if (exitCode != 0) return exitCode;
     if (outcome.commandLineUnusable) return NativeExitUsage;
-    if (outcome.runFailed || outcome.membersFailed != 0) return NativeExitFailed;
+    if (outcome.runFailed || outcome.membersFailed != 0 || outcome.damageReported) return NativeExitFailed;
     if (NoMemberMatched(outcome)) return NativeExitFailed;
     return NativeExitWhole;
 }
