@@ -43,6 +43,31 @@ TEST_F(IoFaults, FailedOpenAndCreateAreReported) {
     }
 }
 
+// The search that tells the target directory from a pattern: one that
+// fails ends the run with its error reported; one that finds nothing makes
+// the word a pattern, as for a directory that is not there (which selects
+// no member: natively a failed run).
+TEST_F(IoFaults, ASearchForTheTargetThatFailsEndsTheRunOneThatFindsNothingMakesAPattern) {
+    struct Case {
+        uint16_t error;
+        const char* screen;
+    } cases[] = {
+        {83, "I/O Error # 83\n"},  // a critical error answered with Fail
+        {21, "I/O Error # 21\n"},  // drive not ready
+        {3, ""},
+        {18, ""},
+    };
+    for (const Case& c : cases) {
+        ArchiveBuilder archive = TwoMembers();
+        GoraxRun run = Extract(archive, "OUT", [&] { HostFailCall(HostCallFind, 1, c.error); });
+        EXPECT_EQ(run.screen, c.screen) << c.error;
+        EXPECT_EQ(run.exitCode, 0) << c.error;
+        EXPECT_EQ(run.nativeExitCode, 1) << c.error;
+        EXPECT_FALSE(OutputExists("BIG")) << c.error;
+        EXPECT_FALSE(FileExistsOnHost(dir / "BIG")) << c.error;
+    }
+}
+
 // A failed block read of the archive ends the run at once with the error
 // number as exit code and one line on standard output, not on the screen.
 TEST_F(IoFaults, FailedReadEndsTheRunWithItsErrorNumber) {
