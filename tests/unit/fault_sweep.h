@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,21 +76,22 @@ inline SweepPlan PlanSweep(const std::vector<FaultKind>& kinds) {
 // leaving the doubles as the run left them. A run's calls up to the failing
 // one are those of the run without faults, so each sweep ends after as
 // many runs as that run made calls of the kind; the sweep checks that it
-// did. Answers how many runs were made.
-inline uint32_t SweepFaults(const SweepPlan& plan,
-                            const std::function<void(const SweptFault& fault, uint32_t callLimit)>& run) {
-    uint32_t runs = 0;
+// did.
+inline void SweepFaults(const SweepPlan& plan,
+                        const std::function<void(const SweptFault& fault, uint32_t callLimit)>& run,
+                        const std::vector<HostFaultSpan>& spans = {HostFaultOnce, HostFaultFromThenOn}) {
     for (size_t k = 0; k < plan.kinds.size(); ++k) {
-        for (HostFaultSpan span : {HostFaultOnce, HostFaultFromThenOn}) {
+        for (HostFaultSpan span : spans) {
             uint32_t nth = 1;
             for (;; ++nth) {
                 SweptFault fault{plan.kinds[k], nth, span};
                 SCOPED_TRACE(fault.Describe());
-                ++runs;
                 try {
                     run(fault, plan.callLimit);
                 } catch (const HostCallLimitReached&) {
                     ADD_FAILURE() << "the run went on past " << plan.callLimit << " calls: it does not end";
+                } catch (const std::exception& exception) {
+                    ADD_FAILURE() << "the run ended with an exception: " << exception.what();
                 } catch (...) {
                     ADD_FAILURE() << "the run ended with an exception";
                 }
@@ -98,5 +100,4 @@ inline uint32_t SweepFaults(const SweepPlan& plan,
             EXPECT_EQ(nth - 1, plan.callsOfKind[k]) << "calls of the kind " << plan.kinds[k].name << " swept";
         }
     }
-    return runs;
 }
