@@ -104,7 +104,9 @@ bool ArchiveHasMore() {
     return !archiveInput.inputEnded;
 }
 
+// The members are out by now; a close that fails is reported all the same,
+// and the native tool does not call such a run clean.
 void CloseArchive() {
     ioResult = CloseFile(archiveInput.handle);
-    ReportIOResult();
+    if (!ReportIOResult()) runOutcome.runFailed = true;
 }

@@ -54,11 +54,24 @@ bool NextWord(WordSource& source, PathText& word) {
     return true;
 }
 
+// What a search answers when nothing is there to find.
+bool FoundNothing(uint16_t error) { return error == 2 || error == 3 || error == 15 || error == DosErrorNoMoreFiles; }
+
 // A directory argument is one whose first directory-listing entry is a
-// directory; wildcards are allowed, so "SU*" can name SUB.
+// directory; wildcards are allowed, so "SU*" can name SUB. A search that
+// fails otherwise (a drive not ready, a critical error answered with Fail)
+// cannot tell: the run ends with its error reported, rather than take the
+// target for a pattern and put the members elsewhere or nowhere.
 bool NamesDirectory(const PathText& argument) {
     FindResult found;
-    if (FindFirst(argument.text, AttributeDirectory, found) != 0) return false;
+    uint16_t error = FindFirst(argument.text, AttributeDirectory, found);
+    if (FoundNothing(error)) return false;
+    if (error != 0) {
+        ioResult = error;
+        ReportIOResult();
+        runOutcome.runFailed = true;
+        ExitProgram(0);
+    }
     return (found.attributes & AttributeDirectory) != 0;
 }
 

@@ -48,7 +48,8 @@ void CloseOutputFile(uint16_t modDate, uint16_t modTime) {
     FlushOutput();
     SetFileDateTime(memberOutput.handle, modDate, modTime);  // its own errors are ignored
     ioResult = CloseFile(memberOutput.handle);
-    ReportIOResult();
+    // What the system still held for the file may never reach the disk.
+    if (!ReportIOResult()) ++runOutcome.membersFailed;
 }
 
 bool OutputIsDevice() {

@@ -147,7 +147,10 @@ void PartialClear() {
     tables.leftChildless = leftChildless;
 }
 
+// Decoding goes on after the wait; what comes out may still pass its
+// checks, but the native tool does not call the run clean.
 void ReportBadControlCode() {
+    runOutcome.damageReported = true;
     WriteEmptyLine();
     WriteLine("Encountered code 256 not followed by 1 or 2!");
     WriteEmptyLine();

@@ -100,11 +100,24 @@ void AppendNormalised(CountedString& full, const CountedString& rest) {
     if (!lastDropped) Truncate(full, full.length - 1);
 }
 
-}  // namespace
+// The current directory of one drive, read when a path first needs it. The
+// pattern and the member name are expanded against one reading: a read that
+// fails (taken as the root) then fails for both, and the two cannot come
+// to disagree about a directory they share.
+struct CurrentDirectory {
+    char drive;  // 0 until read
+    char text[64];
+};
 
-bool MatchWildcard(const CountedString& a, const CountedString& b) { return MatchRange(a.text, a.length, b.text, b.length); }
+const char* CurrentDirectoryOf(char drive, CurrentDirectory& current) {
+    if (current.drive != drive) {
+        if (GetCurrentDirectory(static_cast<uint8_t>(drive - 'A' + 1), current.text) != 0) current.text[0] = 0;
+        current.drive = drive;
+    }
+    return current.text;
+}
 
-void ExpandPath(const CountedString& path, CountedString& fullPath) {
+void Expand(const CountedString& path, CountedString& fullPath, CurrentDirectory& current) {
     CountedString rest;
     char drive;
     if (path.length >= 2 && path.text[1] == ':' && IsDriveLetter(path.text[0])) {
@@ -115,8 +128,7 @@ void ExpandPath(const CountedString& path, CountedString& fullPath) {
         rest = path;
     }
     if (CharAt(rest, 1) != '\\') {
-        char directory[64];
-        if (GetCurrentDirectory(static_cast<uint8_t>(drive - 'A' + 1), directory) != 0) directory[0] = 0;
+        const char* directory = CurrentDirectoryOf(drive, current);
         CountedString relative;
         Assign(relative, "\\");
         AppendText(relative, directory);
@@ -129,6 +141,16 @@ void ExpandPath(const CountedString& path, CountedString& fullPath) {
     AppendChar(fullPath, drive);
     AppendChar(fullPath, ':');
     AppendNormalised(fullPath, rest);
+}
+
+}  // namespace
+
+bool MatchWildcard(const CountedString& a, const CountedString& b) { return MatchRange(a.text, a.length, b.text, b.length); }
+
+void ExpandPath(const CountedString& path, CountedString& fullPath) {
+    CurrentDirectory current;
+    current.drive = 0;
+    Expand(path, fullPath, current);
 }
 
 void SplitPath(const CountedString& fullPath, SplitPathParts& parts) {
@@ -155,9 +177,11 @@ void SplitPath(const CountedString& fullPath, SplitPathParts& parts) {
 bool MatchMemberName(const CountedString& pattern, const CountedString& memberName) {
     CountedString full;
     SplitPathParts patternParts, memberParts;
-    ExpandPath(pattern, full);
+    CurrentDirectory current;
+    current.drive = 0;
+    Expand(pattern, full, current);
     SplitPath(full, patternParts);
-    ExpandPath(memberName, full);
+    Expand(memberName, full, current);
     SplitPath(full, memberParts);
     if (!MatchWildcard(patternParts.name, memberParts.name)) return false;
     if (!MatchWildcard(patternParts.extension, memberParts.extension)) return false;

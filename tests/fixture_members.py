@@ -6,8 +6,9 @@ stored, method, flags, compressed size, size, CRC-32, sha256 of the content.
 import csv
 import hashlib
 import os
-import struct
 from dataclasses import dataclass
+
+from pak_members import local_headers
 
 FIXTURES = os.environ.get(
     "DOS_FIXTURES",
@@ -49,16 +50,9 @@ def sha256_of(path):
 
 def local_header_times(archive_path):
     """{member name: (DOS date, DOS time)} from the local headers, front to back."""
-    times = {}
     with open(archive_path, "rb") as archive:
-        data = archive.read()
-    position = 0
-    while data[position:position + 4] == b"PK\x03\x04":
-        (mod_time, mod_date, compressed, name_length, extra_length) = struct.unpack_from("<HH4xI4xHH", data, position + 10)
-        name = data[position + 30:position + 30 + name_length].decode("cp437")
-        times[name] = (mod_date, mod_time)
-        position += 30 + name_length + extra_length + compressed
-    return times
+        headers = local_headers(archive.read())
+    return {header.name.decode("cp437"): (header.mod_date, header.mod_time) for header in headers}
 
 
 def expected_unknown_method_lines(member_name):

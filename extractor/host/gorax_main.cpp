@@ -1,11 +1,8 @@
 // The native gorax: the DOS program's grammar, messages and results, with
 // the manners of a Linux command. Its arguments come as the shell gave them
 // (blanks kept, any length); its messages go to standard error; and its exit
-// code tells what happened:
-//   0  every selected member was extracted whole, with a good CRC
-//   1  a member failed or was skipped, the run ended early, or patterns were
-//      given and no member matched them
-//   2  a command line it cannot use
+// code tells what happened (NativeExitCode in run_outcome.h: 0 all whole, 1
+// something failed or nothing matched, 2 a command line it cannot use).
 // The DOS program ends with the codes of its own design.
 #include <stdio.h>
 #include <string.h>
@@ -26,18 +23,16 @@ const char UsageText[] =
     "  every selected member came out whole with a good CRC, 1 when one did not\n"
     "  or no member matched the patterns, 2 for a command line it cannot use.\n";
 
-uint8_t NativeExitCode(uint8_t exitCode) {
-    if (exitCode != 0) return exitCode;  // a failed read of the archive: its error number
-    if (runOutcome.commandLineUnusable) {
+// The exit code the run earns, with the word a Linux user needs for it.
+uint8_t FilterExitCode(uint8_t exitCode) {
+    uint8_t code = NativeExitCode(runOutcome, exitCode);
+    if (exitCode != 0) return code;  // a failed read of the archive: its error number
+    if (code == NativeExitUsage) {
         fputs(UsageText, stderr);
-        return 2;
-    }
-    if (runOutcome.runFailed || runOutcome.membersFailed != 0) return 1;
-    if (runOutcome.patternsGiven && runOutcome.membersSelected == 0) {
+    } else if (!runOutcome.runFailed && runOutcome.membersFailed == 0 && NoMemberMatched(runOutcome)) {
         fputs("gorax: no member matches the patterns given\n", stderr);
-        return 1;
     }
-    return 0;
+    return code;
 }
 
 }  // namespace
@@ -48,7 +43,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     HostSetArguments(argc, argv);
-    SetExitCodeFilter(NativeExitCode);
+    SetExitCodeFilter(FilterExitCode);
     ProgramMain();
     ExitProgram(0);
 }

@@ -74,6 +74,7 @@ void HostResetDirectorySearches() { searches.clear(); }
 uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) {
     memset(&result, 0, sizeof result);
     if (uint16_t error = HostCriticalErrorFor(HostCallFind, pattern)) return error;
+    if (uint16_t fault = HostInjectedFault(HostCallFind)) return fault;
     std::string dosDirectory, namePattern;
     SplitDosPath(pattern, dosDirectory, namePattern);
     std::string directory = HostPathFromDos(dosDirectory.empty() ? "." : dosDirectory.c_str());
@@ -107,6 +108,7 @@ uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) 
 }
 
 uint16_t FindNext(FindResult& result) {
+    if (uint16_t fault = HostInjectedFault(HostCallFind)) return fault;
     uint32_t id;
     memcpy(&id, result.reserved, sizeof id);
     return HandOutNext(id, result);
@@ -114,10 +116,14 @@ uint16_t FindNext(FindResult& result) {
 
 uint8_t GetCurrentDrive() { return 2; }  // every host path lives on drive C
 
-uint16_t SelectDrive(uint8_t drive) { return drive == 2 ? 0 : 15; }
+uint16_t SelectDrive(uint8_t drive) {
+    if (HostInjectedFault(HostCallSelectDrive)) return 15;  // the drive did not become current
+    return drive == 2 ? 0 : 15;
+}
 
 uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
     if (HostDriveNotReady(drive)) return 15;  // invalid drive, after the critical error
+    if (uint16_t fault = HostInjectedFault(HostCallCurrentDirectory)) return fault;
     std::string current;
     if (!HostCurrentDirectoryOverride(current)) {
         char buffer[4096];
@@ -133,12 +139,14 @@ uint16_t GetCurrentDirectory(uint8_t drive, char* path) {
 
 uint16_t ChangeDirectory(const char* path) {
     if (uint16_t error = HostCriticalErrorFor(HostCallChangeDirectory, path)) return error;
+    if (uint16_t fault = HostInjectedFault(HostCallChangeDirectory)) return fault;
     std::string host = HostPathFromDos(path);
     return chdir(host.c_str()) == 0 ? 0 : 3;
 }
 
 uint16_t MakeDirectory(const char* path) {
     if (uint16_t error = HostCriticalErrorFor(HostCallMakeDirectory, path)) return error;
+    if (uint16_t fault = HostInjectedFault(HostCallMakeDirectory)) return fault;
     std::string host = HostPathFromDos(path);
     return mkdir(host.c_str(), 0777) == 0 ? 0 : 5;
 }
@@ -192,6 +200,7 @@ bool ResolveDirectory(const std::string& directory, std::string& resolved) {
 // through a link of that name too: it is resolved whole, as the target
 // directory is. A result longer than TrueNameSize is an error.
 uint16_t GetTrueName(const char* path, char* trueName) {
+    if (uint16_t fault = HostInjectedFault(HostCallTrueName)) return fault;
     std::string host = HostPathFromDos(path);
     bool namesDirectory = host.size() > 1 && host.back() == '/';
     while (host.size() > 1 && host.back() == '/') host.pop_back();

@@ -154,6 +154,7 @@ uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_
 uint16_t TruncateFile(FileHandle handle) {
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
+    if (uint16_t fault = HostInjectedFault(HostCallWrite)) return fault;  // DOS cuts with a write of nothing
     off_t position = lseek(descriptor, 0, SEEK_CUR);
     if (position < 0) return 5;
     return ftruncate(descriptor, position) == 0 ? 0 : 5;
@@ -229,6 +230,7 @@ uint16_t DeleteFile(const char* path) {
 
 uint16_t GetFileAttributes(const char* path, uint8_t& attributes) {
     if (uint16_t error = HostCriticalErrorFor(HostCallAttributes, path)) return error;
+    if (uint16_t fault = HostInjectedFault(HostCallAttributes)) return fault;
     std::string hostPath = HostPathFromDos(path);
     struct stat info;
     if (stat(hostPath.c_str(), &info) != 0) return DosErrorFromErrno(errno, hostPath);

@@ -12,9 +12,11 @@
 #include <stdint.h>
 #include <string>
 
-// The calls a test can make fail (HostFailNext in host_test_hooks.h, the
-// file calls up to HostCallClose) or meet a critical error
-// (HostCriticalErrorOn).
+// The calls a test can make fail (HostFailCall in host_test_hooks.h) or
+// meet a critical error (HostCriticalErrorOn, the calls up to
+// HostCallAttributes). A truncation is a write, as on DOS (a write of zero
+// bytes); FindFirst and FindNext are both a find. From HostCallFind on,
+// except HostCallAttributes, they are the directory services.
 enum HostCall : uint8_t {
     HostCallOpen,
     HostCallCreate,
@@ -26,10 +28,14 @@ enum HostCall : uint8_t {
     HostCallChangeDirectory,
     HostCallMakeDirectory,
     HostCallAttributes,
+    HostCallCurrentDirectory,
+    HostCallSelectDrive,
+    HostCallTrueName,
     HostCallCount
 };
 
-// 0, or the DOS error code this call is to fail with.
+// 0, or the DOS error code this call is to fail with. Every call of a kind
+// asks, once, whether or not it is to fail: the faults count calls by it.
 uint16_t HostInjectedFault(HostCall call);
 // 0, or the DOS error code this call returns after the critical error a
 // test has it meet; `dosPath` is the path it names (for a handle, the one

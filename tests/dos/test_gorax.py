@@ -10,11 +10,11 @@ import unittest
 
 import dosbox
 import fat_image
-from stored_archive import CENTRAL_HEADER, stored_archive, stored_member
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import fixture_members  # noqa: E402
 from fixture_members import sha256_of  # noqa: E402
+from pak_members import CENTRAL_HEADER, stored_archive, stored_member  # noqa: E402
 
 
 class FixtureArchiveTest(unittest.TestCase):

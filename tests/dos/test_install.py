@@ -72,6 +72,10 @@ class Session(unittest.TestCase):
 
 class FullInstallationTest(Session):
     scenarios = [
+        # The configuration utility started directly, for its memory and
+        # vectors: before any installation, which could spoil them for every
+        # program after it.
+        dosbox.Scenario("MEM", "CONFIG.EXE 1 C:\\MEMD", "Esc", directory="\\MEMD"),
         dosbox.Scenario("FULL", "INSTALL.EXE -NOVESA", "Enter " + AFTER_DIRECTORY, share=True, directory="\\FULL"),
         dosbox.Scenario("PICS", "INSTALL.EXE", "Space " + typed("C:\\PICT") + " " + AFTER_DIRECTORY + " Space Space",
                         share=True, directory="\\PICS"),
@@ -80,8 +84,6 @@ class FullInstallationTest(Session):
         # F1 at the last prompt: its second code answers the closing notes.
         dosbox.Scenario("FKEY", "INSTALL.EXE -NOVESA", typed("C:\\FK") + " Space Esc Space Esc F1", share=True,
                         directory="\\FKEY"),
-        # The configuration utility started directly, for its memory.
-        dosbox.Scenario("MEM", "CONFIG.EXE 1 C:\\MEMD", "Esc", directory="\\FULL"),
     ]
     setup_lines = []
 
@@ -92,6 +94,8 @@ class FullInstallationTest(Session):
         world.copy_dist(folder, "STACK", program=dosbox.program("INSTSTK.EXE"))
         world.copy_dist(folder, "FKEY")
         os.mkdir(os.path.join(folder, "MEMD"))
+        with open(os.path.join(folder, "MEMD", "CONFIG.EXE"), "wb") as program:
+            program.write(world.parts("INSTALL.DAT")["CONFIG.EXE"])  # the one the installer unpacks
 
     def test_full_installation_with_the_default_directory(self):
         outcome = self.outcomes["FULL"]

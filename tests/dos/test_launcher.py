@@ -35,12 +35,14 @@ class MediumTest:
         # DOSBox's shell keeps one file open after the first run whose output
         # it redirects: that happens before the counts start.
         work.direct("CHILD.EXE EXIT 0", capture_stdout=True)
+        # Every baseline comes before the first launch: a launch that spoils
+        # a vector or the memory would spoil a direct run after it as well.
+        cls.direct_report = work.direct("CHILD.EXE REPORT")
         cls.before = work.direct(f"CHILD.EXE STATE {SWAP}")
         cls.during = work.launch(f"CHILD.EXE STATE {SWAP}", "/K")
         cls.after = work.direct(f"CHILD.EXE STATE {SWAP}")
         cls.exit3 = work.launch("CHILD.EXE EXIT 3")
         cls.none = work.launch("CHILD.EXE EXIT 0", "/O:0000")  # swap options 0000: no medium allowed
-        cls.direct_report = work.direct("CHILD.EXE REPORT")
         cls.launched_report = work.launch("CHILD.EXE REPORT", "/K")
         cls.fragments = work.launch("CHILD.EXE FRAG", "/K")
         cls.hundred = work.launch("CHILD.EXE EXIT 0 >NUL", "/R:64")

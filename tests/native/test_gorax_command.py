@@ -5,24 +5,15 @@ exit codes, messages on standard error, a full disk."""
 import os
 import resource
 import signal
-import struct
 import subprocess
+import sys
 import tempfile
 import unittest
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pak_members import archive, stored_member  # noqa: E402
 
 GORAX = os.environ.get("GORAX", "gorax")
-
-
-def stored_member(name: bytes, data: bytes, crc: int | None = None, size: int | None = None) -> bytes:
-    crc = zlib.crc32(data) if crc is None else crc
-    size = len(data) if size is None else size
-    return struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 10, 0, 0, 0, 0x21, crc, len(data), size,
-                       len(name), 0) + name + data
-
-
-def archive(*members: bytes) -> bytes:
-    return b"".join(members) + b"PK\x01\x02"
 
 
 REFUSED = "Refusing to write outside the target directory: "

@@ -23,13 +23,14 @@ GoraxRun RunGorax(const std::string& commandTail, const std::function<void()>& s
     if (setup) setup();
     HostSetCommandTail(commandTail);
     HostSetExitThrows(true);
-    GoraxRun run{0, ""};
+    GoraxRun run{0, 0, ""};
     try {
         ProgramMain();
     } catch (const HostProgramExit& exit) {
         run.exitCode = exit.exitCode;
     }
     HostSetExitThrows(false);
+    run.nativeExitCode = NativeExitCode(runOutcome, static_cast<uint8_t>(run.exitCode));
     run.screen = HostConsoleTranscript();
     HostCloseAllFiles();
     return run;

@@ -7,7 +7,8 @@
 #include <string>
 
 struct GoraxRun {
-    int exitCode;
+    int exitCode;        // the DOS program's
+    int nativeExitCode;  // what the native gorax ends with after the same run
     std::string screen;  // every character written to the console, lines ended by "\n"
 };
 

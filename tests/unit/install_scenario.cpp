@@ -142,7 +142,10 @@ uint16_t InstallScenario::RunChild(const std::string& dosPath, const std::string
             if (failed) return 0;  // COPY reports what it likes; the file tells the truth
         }
     } else if (call.program == "CONFIG.EXE" && words.size() >= 2) {
-        if (!config_.empty()) WriteWholeFile(HostPathFromDos((words[1] + "\\CONFIG.1").c_str()), config_);
+        // Into the install directory, when there is one to write it in.
+        std::string configPath = HostPathFromDos((words[1] + "\\CONFIG.1").c_str());
+        if (!config_.empty() && std::filesystem::is_directory(std::filesystem::path(configPath).parent_path()))
+            WriteWholeFile(configPath, config_);
         if (!configLeavesDirectory_.empty()) chdir(configLeavesDirectory_.c_str());
     }
     return 0;

@@ -32,6 +32,7 @@ protected:
         archive.Add(member).EndOfMembers();
         GoraxRun run = Extract(archive);
         lastExitCode = run.exitCode;
+        lastNativeExitCode = run.nativeExitCode;
         return run.screen;
     }
     std::string Written() {
@@ -39,6 +40,7 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
     int lastExitCode = -1;
+    int lastNativeExitCode = -1;
 };
 
 TEST_F(Unshrink, DecodesWellFormedStreams) {
@@ -122,6 +124,8 @@ TEST_F(Unshrink, ControlCodeWithoutOneOrTwoWaitsForAKeyAndGoesOn) {
     EXPECT_EQ(screen, "\nEncountered code 256 not followed by 1 or 2!\n\nPress a key to continue ...");
     EXPECT_EQ(HostKeysRead(), 1u);
     EXPECT_EQ(Written(), "AB");
+    EXPECT_EQ(lastExitCode, 0);
+    EXPECT_EQ(lastNativeExitCode, 1);  // the CRC agrees, yet the data was damaged
 }
 
 TEST_F(Unshrink, BrokenStreamsEndTheRun) {

@@ -127,4 +127,23 @@ TEST_F(InGames, MemberSelection) {
         EXPECT_EQ(MatchMemberName(Make(c.pattern), Make(c.member)), c.selected) << c.pattern << " / " << c.member;
 }
 
+// The pattern and the member name are expanded against one reading of the
+// current directory. When a read fails (a drive that stops answering for a
+// moment), both are taken from the root and still agree: the member is
+// selected, as it would be without the failure, never passed over.
+TEST_F(InGames, AFailedReadOfTheCurrentDirectoryChangesNoSelection) {
+    for (uint32_t nth : {1u, 2u}) {
+        SCOPED_TRACE(nth);
+        HostResetForTest();
+        HostOverrideCurrentDirectory("GAMES");
+        HostFailCall(HostCallCurrentDirectory, nth, 83);
+        EXPECT_TRUE(MatchMemberName(Make("*.*"), Make("README.TXT")));
+        EXPECT_FALSE(MatchMemberName(Make("*.*"), Make("SUB\\README.TXT")));
+        if (nth == 1) {
+            EXPECT_EQ(HostFaultsMet(), 1u);
+        }
+    }
+    HostResetForTest();
+}
+
 }  // namespace

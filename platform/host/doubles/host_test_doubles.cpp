@@ -1,9 +1,9 @@
 // The test doubles of the host platform, for test binaries only: a disk
-// quota and injected faults for the file calls, a memory limit, exit as an
-// exception, a transcript of the screen, scripted keys, a pretended current
-// directory, critical errors on chosen calls, Ctrl-Break and the break
-// catch. They fill the seams of host_seams.h; tests steer them through
-// host_test_hooks.h.
+// quota, injected faults for the file and directory calls, a call limit, a
+// memory limit, exit as an exception, a transcript of the screen, scripted
+// keys, a pretended current directory, critical errors on chosen calls,
+// Ctrl-Break and the break catch. They fill the seams of host_seams.h;
+// tests steer them through host_test_hooks.h.
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -24,6 +24,21 @@ struct CriticalErrorRule {
     uint32_t left;         // how many more, unless always
 };
 
+// Calls of one kind that are to fail.
+struct Fault {
+    uint8_t kind;  // a HostCall, or HostCallDirectory
+    uint32_t nth;
+    bool fromThenOn;
+    uint16_t error;
+    uint32_t seen;  // calls of the kind since the fault was set
+};
+
+bool IsDirectoryCall(HostCall call) {
+    return call >= HostCallFind && call != HostCallAttributes && call < HostCallCount;
+}
+
+bool OfKind(HostCall call, uint8_t kind) { return kind == call || (kind == HostCallDirectory && IsDirectoryCall(call)); }
+
 std::string UpperCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(toupper(c)); });
     return text;
@@ -32,7 +47,11 @@ std::string UpperCase(std::string text) {
 struct Doubles {
     uint64_t diskQuota = 0;
     uint64_t bytesWritten = 0;
-    uint16_t nextFault[HostCallCount] = {};
+    std::vector<Fault> faults;
+    uint32_t faultsMet = 0;
+    uint32_t callsMade[HostCallCount] = {};
+    uint32_t callLimit = 0;
+    uint32_t callsCounted = 0;  // calls and key reads, against the limit
     std::vector<CriticalErrorRule> criticalErrorRules;
     bool shortWritePending = false;
     uint16_t shortWriteBytes = 0;
@@ -58,7 +77,18 @@ Doubles doubles;
 
 void HostSetExitThrows(bool throws) { doubles.exitThrows = throws; }
 void HostSetDiskQuota(uint64_t bytes) { doubles.diskQuota = bytes; }
-void HostFailNext(HostCall call, uint16_t error) { doubles.nextFault[call] = error; }
+void HostFailCall(uint8_t kind, uint32_t nth, uint16_t error, HostFaultSpan span) {
+    doubles.faults.push_back({kind, nth, span == HostFaultFromThenOn, error, 0});
+}
+void HostFailNext(HostCall call, uint16_t error) { HostFailCall(call, 1, error); }
+uint32_t HostFaultsMet() { return doubles.faultsMet; }
+uint32_t HostCallsMade(uint8_t kind) {
+    uint32_t calls = 0;
+    for (uint8_t call = 0; call < HostCallCount; ++call)
+        if (OfKind(static_cast<HostCall>(call), kind)) calls += doubles.callsMade[call];
+    return calls;
+}
+void HostSetCallLimit(uint32_t calls) { doubles.callLimit = calls; }
 void HostCriticalErrorOn(const std::string& pathPart, uint8_t call, uint32_t times) {
     doubles.criticalErrorRules.push_back({UpperCase(pathPart), call, times == 0, times});
 }
@@ -94,9 +124,25 @@ void HostResetForTest() {
 
 // ---- the seams -----------------------------------------------------------
 
+namespace {
+
+void CountAgainstLimit() {
+    if (doubles.callLimit != 0 && ++doubles.callsCounted > doubles.callLimit) throw HostCallLimitReached{};
+}
+
+}  // namespace
+
 uint16_t HostInjectedFault(HostCall call) {
-    uint16_t error = doubles.nextFault[call];
-    doubles.nextFault[call] = 0;
+    CountAgainstLimit();
+    ++doubles.callsMade[call];
+    uint16_t error = 0;
+    for (Fault& fault : doubles.faults) {
+        if (!OfKind(call, fault.kind)) continue;
+        ++fault.seen;
+        bool fails = fault.seen == fault.nth || (fault.fromThenOn && fault.seen > fault.nth);
+        if (fails && error == 0) error = fault.error;
+    }
+    if (error != 0) ++doubles.faultsMet;
     return error;
 }
 
@@ -141,6 +187,7 @@ bool HostRecordScreenCharacter(uint8_t character) {
 }
 
 bool HostTakeScriptedKey(uint16_t& key) {
+    CountAgainstLimit();
     ++doubles.keysRead;
     std::vector<std::string> screen;
     for (uint8_t row = 0; row < 25; ++row) screen.push_back(HostScreenRow(row));

@@ -44,9 +44,29 @@ uint32_t HostMemoryPeak();
 // 0 = no limit. Writes that would make the bytes written since the reset
 // pass the quota write only what fits, as on a full disk.
 void HostSetDiskQuota(uint64_t bytes);
-// Fails the next call of that kind (open, create, read, write, seek, close)
-// with the DOS error `error`, once. A failed close has closed the handle.
+// A fault: calls of one kind fail with the DOS error `error`, from the
+// `nth` call of the kind made after the fault is set (1 = the next one),
+// that call alone or it and every later one. The kind is a HostCall, or
+// HostCallDirectory: every directory service (finds, changes of directory
+// and drive, making a directory, reading the current directory, true
+// names), counted together. A failed close has closed the handle; a failed
+// change of drive answers 15 (invalid drive), as DOS has it checked, whatever
+// the error. Faults add up; a reset takes them away.
+enum : uint8_t { HostCallDirectory = HostCallCount + 1 };
+enum HostFaultSpan : uint8_t { HostFaultOnce, HostFaultFromThenOn };
+void HostFailCall(uint8_t kind, uint32_t nth, uint16_t error, HostFaultSpan span = HostFaultOnce);
+// The next call of that kind fails with `error`, once.
 void HostFailNext(HostCall call, uint16_t error);
+// How many calls the faults have failed since the reset: 0 when the run
+// never came to the call a fault waits for.
+uint32_t HostFaultsMet();
+// Calls of a kind (a HostCall or HostCallDirectory) made since the reset.
+uint32_t HostCallsMade(uint8_t kind);
+// Thrown by the call that passes the limit: every call a fault can count,
+// and every key read, from when the limit is set. A run that would go round
+// for ever ends with it instead. 0 = no limit, as after a reset.
+struct HostCallLimitReached {};
+void HostSetCallLimit(uint32_t calls);
 // The next write puts at most `bytes` on the disk, as a full disk does.
 void HostShortWriteNext(uint16_t bytes);
 // Pretends the current directory of the current drive is `dosDirectory`

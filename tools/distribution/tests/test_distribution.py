@@ -3,17 +3,19 @@ expects, each archive unpacked by our extractor to exactly the parts that
 went in, with the method it was meant to show, and pictures that read."""
 
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests"))
 
 import make_distribution  # noqa: E402
 import package_archives  # noqa: E402
 from gif_reader import read_gif  # noqa: E402
+from pak_members import local_headers  # noqa: E402
 
 METHOD_NUMBERS = {"store": {0}, "shrink": {1}, "reduce1": {2}, "reduce2": {3}, "reduce3": {4}, "reduce4": {5}}
 
@@ -21,15 +23,7 @@ METHOD_NUMBERS = {"store": {0}, "shrink": {1}, "reduce1": {2}, "reduce2": {3}, "
 def member_methods(path):
     """Member name -> compression method, from the local headers."""
     with open(path, "rb") as archive:
-        data = archive.read()
-    methods, position = {}, 0
-    while data[position : position + 4] == b"PK\x03\x04":
-        method, = struct.unpack("<H", data[position + 8 : position + 10])
-        size, _, name_length, extra_length = struct.unpack("<IIHH", data[position + 18 : position + 30])
-        name = data[position + 30 : position + 30 + name_length].decode("ascii")
-        methods[name] = method
-        position += 30 + name_length + extra_length + size
-    return methods
+        return {header.name.decode("ascii"): header.method for header in local_headers(archive.read())}
 
 
 class DistributionTest(unittest.TestCase):

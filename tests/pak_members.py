@@ -1,0 +1,69 @@
+"""Archives in the member layout the extractor reads, from Python, for the
+tests of every layer: stored members written byte by byte, for cases that
+need an exact name, date, CRC or size in a header, and the local headers of
+any archive read back. Each member is a local header, its name and its
+data; the member list ends with a central-directory signature, where the
+extractor stops reading."""
+
+import struct
+import zlib
+from dataclasses import dataclass
+
+LOCAL_HEADER = b"PK\x03\x04"
+CENTRAL_HEADER = b"PK\x01\x02"
+# Signature, version needed, flags, method, time, date, CRC-32, compressed
+# size, size, name length, extra field length.
+HEADER_LAYOUT = "<4sHHHHHIIIHH"
+HEADER_SIZE = struct.calcsize(HEADER_LAYOUT)
+DOS_DATE_1990_06_15 = (1990 - 1980) << 9 | 6 << 5 | 15
+DOS_TIME_12_34_56 = 12 << 11 | 34 << 5 | 56 // 2
+
+
+def stored_member(name: bytes, data: bytes, crc: int | None = None,
+                  date: int = DOS_DATE_1990_06_15, time: int = DOS_TIME_12_34_56,
+                  size: int | None = None, method: int = 0) -> bytes:
+    """One member holding `data` as it stands; `crc` defaults to the right
+    CRC-32 of `data`, `size` (the uncompressed size) to its length, and
+    `method` to 0, stored (a header may name another, for the paths that
+    never decode the data)."""
+    crc = zlib.crc32(data) if crc is None else crc
+    size = len(data) if size is None else size
+    header = struct.pack(HEADER_LAYOUT, LOCAL_HEADER, 10, 0, method, time, date, crc, len(data), size, len(name), 0)
+    return header + name + data
+
+
+def archive(*members: bytes) -> bytes:
+    """Members already written, then the central-directory signature (and
+    the rest of an empty central header)."""
+    return b"".join(members) + CENTRAL_HEADER + bytes(42)
+
+
+def stored_archive(members: list[tuple]) -> bytes:
+    """Members given as stored_member's arguments, (name, data) or (name,
+    data, crc), then the end of the member list."""
+    return archive(*(stored_member(*member) for member in members))
+
+
+@dataclass
+class LocalHeader:
+    name: bytes
+    method: int
+    flags: int
+    mod_time: int
+    mod_date: int
+    crc32: int
+    compressed_size: int
+    size: int
+
+
+def local_headers(data: bytes) -> list[LocalHeader]:
+    """The local headers of an archive, front to back, up to the first
+    thing that is not one."""
+    headers, position = [], 0
+    while data[position:position + 4] == LOCAL_HEADER:
+        (_, _, flags, method, mod_time, mod_date, crc, compressed, size, name_length,
+         extra_length) = struct.unpack_from(HEADER_LAYOUT, data, position)
+        name = data[position + HEADER_SIZE:position + HEADER_SIZE + name_length]
+        headers.append(LocalHeader(name, method, flags, mod_time, mod_date, crc, compressed, size))
+        position += HEADER_SIZE + name_length + extra_length + compressed
+    return headers
