@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 
 struct FaultKind {
     uint8_t kind;    // a HostCall, or HostCallDirectory

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "install/package_files.h"
-#include "platform/host/host_test_hooks.h"
+#include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/fault_sweep.h"
 #include "tests/unit/install_scenario.h"
 #include "tests/unit/temp_dir.h"
