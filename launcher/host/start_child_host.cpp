@@ -1,9 +1,10 @@
 // The host has no memory to swap: the child goes straight to the platform's
-// test double, with the redirections it would get on DOS.
+// seam (in the tests, a scripted child), with the redirections it would get
+// on DOS.
 #include "launcher/start_child.h"
 
 #include "launcher/run_results.h"
-#include "platform/host/doubles/host_test_hooks.h"
+#include "platform/host/host_seams.h"
 
 namespace {
 

@@ -16,17 +16,11 @@
 #include "platform/directory.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_seams.h"
-#include "platform/host/doubles/host_test_hooks.h"
+#include "platform/host/host_state.h"
+
+std::vector<HostSearch> hostSearches;
 
 namespace {
-
-struct Search {
-    std::vector<std::string> names;  // host names still to hand out, first one next
-    std::string directory;           // host directory they are in
-    uint8_t attributes;
-};
-
-std::vector<Search> searches;  // the search id lives in FindResult::reserved
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
@@ -57,8 +51,8 @@ bool Describe(const std::string& directory, const std::string& name, uint8_t att
 }
 
 uint16_t HandOutNext(uint32_t id, FindResult& result) {
-    if (id >= searches.size()) return DosErrorNoMoreFiles;
-    Search& search = searches[id];
+    if (id >= hostSearches.size()) return DosErrorNoMoreFiles;
+    HostSearch& search = hostSearches[id];
     while (!search.names.empty()) {
         std::string name = search.names.front();
         search.names.erase(search.names.begin());
@@ -68,8 +62,6 @@ uint16_t HandOutNext(uint32_t id, FindResult& result) {
 }
 
 }  // namespace
-
-void HostResetDirectorySearches() { searches.clear(); }
 
 uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) {
     memset(&result, 0, sizeof result);
@@ -83,7 +75,7 @@ uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) 
     if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 3;
     if (namePattern.empty()) return 2;
 
-    Search search;
+    HostSearch search;
     search.directory = directory;
     search.attributes = attributes;
     if (!HasWildcard(namePattern)) {
@@ -100,8 +92,8 @@ uint16_t FindFirst(const char* pattern, uint8_t attributes, FindResult& result) 
         closedir(listing);
         std::sort(search.names.begin(), search.names.end());
     }
-    uint32_t id = static_cast<uint32_t>(searches.size());
-    searches.push_back(search);
+    uint32_t id = static_cast<uint32_t>(hostSearches.size());
+    hostSearches.push_back(search);
     memcpy(result.reserved, &id, sizeof id);
     uint16_t error = HandOutNext(id, result);
     return error == DosErrorNoMoreFiles ? 2 : error;

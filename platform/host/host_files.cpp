@@ -4,46 +4,36 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <map>
-
 #include "common/dos_date_time.h"
 #include "platform/files.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_seams.h"
-#include "platform/host/doubles/host_test_hooks.h"
+#include "platform/host/host_state.h"
+
+HostFiles hostFiles;
 
 namespace {
 
-// DOS hands out handles from 5 up (0 to 4 are the standard devices).
-std::map<FileHandle, int> openFiles;
-std::map<FileHandle, std::string> openPaths;  // as the program named them
-
 FileHandle NewHandle(int descriptor, const char* dosPath) {
     FileHandle handle = 5;
-    while (openFiles.count(handle)) ++handle;
-    openFiles[handle] = descriptor;
-    openPaths[handle] = dosPath;
+    while (hostFiles.descriptors.count(handle)) ++handle;
+    hostFiles.descriptors[handle] = descriptor;
+    hostFiles.dosPaths[handle] = dosPath;
     return handle;
 }
 
 // A critical error that a test has the call on this handle meet.
 uint16_t CriticalErrorOnHandle(HostCall call, FileHandle handle) {
-    auto found = openPaths.find(handle);
-    return found == openPaths.end() ? 0 : HostCriticalErrorFor(call, found->second);
+    auto found = hostFiles.dosPaths.find(handle);
+    return found == hostFiles.dosPaths.end() ? 0 : HostCriticalErrorFor(call, found->second);
 }
 
 int DescriptorOf(FileHandle handle) {
-    auto found = openFiles.find(handle);
-    return found == openFiles.end() ? -1 : found->second;
+    auto found = hostFiles.descriptors.find(handle);
+    return found == hostFiles.descriptors.end() ? -1 : found->second;
 }
 
 }  // namespace
-
-void HostCloseAllFiles() {
-    for (auto& entry : openFiles) close(entry.second);
-    openFiles.clear();
-    openPaths.clear();
-}
 
 uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle) {
     if (uint16_t error = HostCriticalErrorFor(HostCallOpen, path)) return error;
@@ -102,8 +92,8 @@ uint16_t CloseFile(FileHandle handle) {
     int descriptor = DescriptorOf(handle);
     if (descriptor < 0) return 6;
     uint16_t critical = CriticalErrorOnHandle(HostCallClose, handle);  // closed all the same
-    openFiles.erase(handle);
-    openPaths.erase(handle);
+    hostFiles.descriptors.erase(handle);
+    hostFiles.dosPaths.erase(handle);
     int closed = close(descriptor);
     if (critical) return critical;
     if (uint16_t fault = HostInjectedFault(HostCallClose)) return fault;

@@ -7,24 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <deque>
-#include <string>
-
 #include "platform/host/host_seams.h"
-#include "platform/host/doubles/host_test_hooks.h"
-#include "platform/console.h"
+#include "platform/host/host_state.h"
 #include "platform/screen.h"
 
+HostScreen hostScreen;
+
 namespace {
-
-uint16_t cells[ScreenRows][ScreenColumns];
-uint8_t cursorColumn = 0, cursorRow = 0;
-
-void BlankScreen() {
-    for (auto& row : cells)
-        for (auto& cell : row) cell = 0x0720;
-    cursorColumn = cursorRow = 0;
-}
 
 // One key from the terminal, in raw mode; Enter when there is no terminal,
 // so that a key wait never hangs a run without one.
@@ -49,43 +38,32 @@ uint16_t ReadTerminalKey() {
 
 }  // namespace
 
-void HostResetScreen() {
-    BlankScreen();
-    ConsoleForgetPendingKey();
-}
-
-std::string HostScreenRow(uint8_t row) {
-    std::string text;
-    for (uint8_t column = 0; column < ScreenColumns; ++column) text += static_cast<char>(cells[row][column] & 0xFF);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-
 void ScreenOpen() {}
 
 void ScreenPutCell(uint8_t column, uint8_t row, uint8_t character, uint8_t attribute) {
-    if (column < ScreenColumns && row < ScreenRows) cells[row][column] = static_cast<uint16_t>(character | (attribute << 8));
+    if (column < ScreenColumns && row < ScreenRows)
+        hostScreen.cells[row][column] = static_cast<uint16_t>(character | (attribute << 8));
 }
 
 uint16_t ScreenGetCell(uint8_t column, uint8_t row) {
-    return column < ScreenColumns && row < ScreenRows ? cells[row][column] : 0;
+    return column < ScreenColumns && row < ScreenRows ? hostScreen.cells[row][column] : 0;
 }
 
 void ScreenScrollUp(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attribute) {
+    uint16_t (&cells)[ScreenRows][ScreenColumns] = hostScreen.cells;
     for (uint8_t row = top; row < bottom; ++row)
         for (uint8_t column = left; column <= right; ++column) cells[row][column] = cells[row + 1][column];
     for (uint8_t column = left; column <= right; ++column) cells[bottom][column] = static_cast<uint16_t>(' ' | (attribute << 8));
 }
 
 void ScreenSetCursor(uint8_t column, uint8_t row) {
-    cursorColumn = column;
-    cursorRow = row;
+    hostScreen.cursorColumn = column;
+    hostScreen.cursorRow = row;
 }
 
 void ScreenGetCursor(uint8_t& column, uint8_t& row) {
-    column = cursorColumn;
-    row = cursorRow;
+    column = hostScreen.cursorColumn;
+    row = hostScreen.cursorRow;
 }
 
 void ScreenEcho(uint8_t character) {

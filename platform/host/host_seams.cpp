@@ -3,6 +3,8 @@
 // a test binary links them.
 #include "platform/host/host_seams.h"
 
+#include "platform/file_sharing.h"
+
 #define HOST_SEAM __attribute__((weak))
 
 HOST_SEAM uint16_t HostInjectedFault(HostCall) { return 0; }
@@ -18,3 +20,8 @@ HOST_SEAM bool HostHasScriptedKey() { return false; }
 HOST_SEAM bool HostKeysFromTerminal() { return true; }
 HOST_SEAM bool HostCurrentDirectoryOverride(std::string&) { return false; }
 HOST_SEAM bool HostDriveNotReady(uint8_t) { return false; }
+HOST_SEAM uint8_t HostFileSharingState() { return FileSharingLoaded; }
+HOST_SEAM void HostNoteSpeaker(const std::string&) {}
+HOST_SEAM uint16_t HostExecuteProgram(const char*, const char*, const HostRedirections&, uint16_t&) {
+    return 2;  // file not found
+}

@@ -5,8 +5,8 @@
 //
 // The shipped native tools get the defaults of host_seams.cpp (weak
 // definitions: the system as it is, nothing recorded). The test binaries
-// link the object library host_test_doubles (doubles/host_test_doubles.cpp),
-// whose strong definitions take their place and which tests steer through
+// link the object library host_test_doubles (doubles/), whose strong
+// definitions take their place and which tests steer through
 // doubles/host_test_hooks.h. So no double ends up in a shipped program.
 #pragma once
 #include <stdint.h>
@@ -64,6 +64,25 @@ bool HostKeysFromTerminal();
 
 // True when a test pretends the drive is not ready (the launcher's doubles).
 bool HostDriveNotReady(uint8_t drive);
+
+// What the file-sharing check answers (FileSharingLoaded: loaded).
+uint8_t HostFileSharingState();
+
+// What the silent speaker is told: "on <hertz>", "off", "delay <milliseconds>".
+void HostNoteSpeaker(const std::string& event);
+
+// What a child started on the host gets: the texts of the launcher's
+// redirection slots as they stand (a file name, ">" and a name for
+// appending, empty when the stream is not redirected).
+struct HostRedirections {
+    std::string input, output, error;
+};
+// Starts a child as ExecuteProgram (platform/program_exec.h) does, with the
+// redirections it is to see: what the launcher's host build calls. The host
+// tools start no programs (DOS error 2, file not found); the test doubles
+// run a scripted child.
+uint16_t HostExecuteProgram(const char* path, const char* arguments, const HostRedirections& redirections,
+                            uint16_t& returnCode);
 
 // True with `dosDirectory` set when the current directory is pretended.
 bool HostCurrentDirectoryOverride(std::string& dosDirectory);

@@ -1,19 +1,10 @@
-// The host's speaker is silent: it records what was played, and delays do
-// not wait, so tests run at full speed.
+// The host's speaker is silent and its delays do not wait, so tests run at
+// full speed; what it is told goes to the seam, where tests read it back.
 #include <string>
 
-#include "platform/host/doubles/host_test_hooks.h"
+#include "platform/host/host_seams.h"
 #include "platform/speaker.h"
 
-namespace {
-
-std::vector<std::string> events;
-
-}  // namespace
-
-void HostResetSpeaker() { events.clear(); }
-const std::vector<std::string>& HostSpeakerEvents() { return events; }
-
-void SpeakerOn(uint16_t hertz) { events.push_back("on " + std::to_string(hertz)); }
-void SpeakerOff() { events.push_back("off"); }
-void DelayMilliseconds(uint16_t milliseconds) { events.push_back("delay " + std::to_string(milliseconds)); }
+void SpeakerOn(uint16_t hertz) { HostNoteSpeaker("on " + std::to_string(hertz)); }
+void SpeakerOff() { HostNoteSpeaker("off"); }
+void DelayMilliseconds(uint16_t milliseconds) { HostNoteSpeaker("delay " + std::to_string(milliseconds)); }

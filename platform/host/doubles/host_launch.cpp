@@ -8,7 +8,6 @@
 #include "platform/critical_error.h"
 #include "platform/environment.h"
 #include "platform/host/doubles/host_test_hooks.h"
-#include "platform/program_exec.h"
 
 namespace {
 
@@ -53,10 +52,6 @@ uint16_t HostExecuteProgram(const char* path, const char* arguments, const HostR
                             uint16_t& returnCode) {
     if (!runner) return DosErrorFileNotFound;
     return runner(path, arguments, redirections, returnCode);
-}
-
-uint16_t ExecuteProgram(const char* path, const char* arguments, uint16_t& returnCode) {
-    return HostExecuteProgram(path, arguments, HostRedirections(), returnCode);
 }
 
 void HostSetNotReadyDrive(uint8_t drive) { notReadyDrive = drive; }

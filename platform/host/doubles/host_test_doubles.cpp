@@ -2,7 +2,8 @@
 // quota, injected faults for the file and directory calls, a call limit, a
 // memory limit, exit as an exception, a transcript of the screen, scripted
 // keys, a pretended current directory, critical errors on chosen calls,
-// Ctrl-Break and the break catch. They fill the seams of host_seams.h;
+// Ctrl-Break and the break catch, the file-sharing answer, the speaker's
+// record. They fill the seams of host_seams.h;
 // tests steer them through host_test_hooks.h.
 #include <algorithm>
 #include <deque>
@@ -67,6 +68,8 @@ struct Doubles {
     std::string overriddenDirectory;
     bool catchingBreaks = false;
     bool breakNoted = false;
+    uint8_t fileSharingState = FileSharingLoaded;
+    std::vector<std::string> speakerEvents;
 };
 
 Doubles doubles;
@@ -109,6 +112,8 @@ void HostOverrideCurrentDirectory(const std::string& dosDirectory) {
     doubles.overriddenDirectory = dosDirectory;
     doubles.directoryOverridden = !dosDirectory.empty();
 }
+void HostSetFileSharingState(uint8_t state) { doubles.fileSharingState = state; }
+const std::vector<std::string>& HostSpeakerEvents() { return doubles.speakerEvents; }
 
 void HostResetForTest() {
     HostCloseAllFiles();
@@ -116,9 +121,7 @@ void HostResetForTest() {
     HostResetScreen();
     HostResetDirectorySearches();
     HostResetVideo();
-    HostResetSpeaker();
     HostResetLaunch();
-    HostSetFileSharingState(FileSharingLoaded);
     doubles = Doubles{};
 }
 
@@ -215,3 +218,6 @@ bool HostCurrentDirectoryOverride(std::string& dosDirectory) {
     dosDirectory = doubles.overriddenDirectory;
     return true;
 }
+
+uint8_t HostFileSharingState() { return doubles.fileSharingState; }
+void HostNoteSpeaker(const std::string& event) { doubles.speakerEvents.push_back(event); }

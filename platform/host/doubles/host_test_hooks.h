@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/host_seams.h"
+#include "platform/host/host_state.h"
 
 // Thrown by ExitProgram once HostSetExitThrows(true) is in force.
 struct HostProgramExit {
@@ -73,16 +74,8 @@ void HostShortWriteNext(uint16_t bytes);
 // (as DOS reports it: no drive, no leading backslash); empty = the real one.
 void HostOverrideCurrentDirectory(const std::string& dosDirectory);
 
-// The video BIOS as the program left it. SetVideoMode blanks the cell
-// screen and resets the DAC and the border, as the BIOS does.
-struct HostVideoState {
-    uint8_t mode;
-    uint8_t cursorStart, cursorEnd;
-    uint8_t border;
-    bool refreshOn;
-    uint8_t dac[256][3];
-    uint32_t modeSets;  // SetVideoMode calls since the reset
-};
+// The video BIOS as the program left it (HostVideoState in host_state.h;
+// modeSets counts the SetVideoMode calls since the reset).
 const HostVideoState& HostVideo();
 // What the speaker was told since the reset, in order: "on <hertz>", "off",
 // "delay <milliseconds>".
@@ -92,12 +85,6 @@ const std::vector<std::string>& HostSpeakerEvents();
 // Empty after a reset.
 void HostSetEnvironment(const std::vector<std::string>& strings);
 
-// What a child started through ExecuteProgram gets on the host: the texts of
-// the launcher's redirection slots as they stand (a file name, ">" and a
-// name for appending, empty when the stream is not redirected).
-struct HostRedirections {
-    std::string input, output, error;
-};
 // A scripted child: gets the program path and command tail as DOS would,
 // returns 0 or the DOS error of the load and sets the return code (high byte
 // how it ended, low byte its exit code). With no runner installed (after a
@@ -106,10 +93,6 @@ typedef std::function<uint16_t(const std::string& dosPath, const std::string& co
                                const HostRedirections& redirections, uint16_t& returnCode)>
     HostProgramRunner;
 void HostSetProgramRunner(HostProgramRunner runner);
-// ExecuteProgram with the redirections the child is to see: what the
-// launcher's host build calls.
-uint16_t HostExecuteProgram(const char* path, const char* arguments, const HostRedirections& redirections,
-                            uint16_t& returnCode);
 // Drive (1 = A) that acts as not ready: reading its current directory
 // meets a critical error and fails. 0 = none.
 void HostSetNotReadyDrive(uint8_t drive);
@@ -133,7 +116,7 @@ uint32_t HostCriticalErrorPrompts();
 // reset; anything else not loaded).
 void HostSetFileSharingState(uint8_t state);
 
-// Internal to the host platform.
+// Internal to the doubles: what HostResetForTest is made of.
 uint16_t HostRaiseCriticalError();  // what the handler in force answers: the error
 void HostResetLaunch();
 void HostCloseAllFiles();
@@ -141,4 +124,3 @@ void HostFreeAllMemory();
 void HostResetScreen();
 void HostResetDirectorySearches();
 void HostResetVideo();
-void HostResetSpeaker();
