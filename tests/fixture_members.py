@@ -8,7 +8,7 @@ import hashlib
 import os
 from dataclasses import dataclass
 
-from pak_members import local_headers
+from tests.pak_members import local_headers
 
 FIXTURES = os.environ.get(
     "DOS_FIXTURES",

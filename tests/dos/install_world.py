@@ -7,10 +7,8 @@ import os
 import shutil
 import struct
 import subprocess
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "distribution"))
-import package_archives  # noqa: E402
+from tools.distribution import package_archives
 
 DIST = os.environ.get("DIST_DIR", "")
 PARTS = os.environ.get("DIST_PARTS", "")

@@ -4,17 +4,14 @@ messages of the extractor's failure paths as they appear on the screen."""
 
 import os
 import shutil
-import sys
 import tempfile
 import unittest
 
 import dosbox
-import fat_image
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import fixture_members  # noqa: E402
-from fixture_members import sha256_of  # noqa: E402
-from pak_members import CENTRAL_HEADER, stored_archive, stored_member  # noqa: E402
+from tests import fixture_members
+from tests.dos import fat_image
+from tests.fixture_members import sha256_of
+from tests.pak_members import CENTRAL_HEADER, stored_archive, stored_member
 
 
 class FixtureArchiveTest(unittest.TestCase):

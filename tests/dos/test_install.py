@@ -10,10 +10,8 @@ import tempfile
 import unittest
 
 import dosbox
-import install_world as world
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "distribution", "tests"))
-from gif_reader import read_gif  # noqa: E402
+from tests.dos import install_world as world
+from tools.distribution.tests.gif_reader import read_gif
 
 DEFAULT_FIELD = "@X75"
 # The whole way with -NOVESA: the directory, the prompt before CONFIG, CONFIG's

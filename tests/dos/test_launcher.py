@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 import dosbox
-from launcher_runs import Work, fat_image, fat_listing, reports, result_code, states, stdout_lines
+from tests.dos.launcher_runs import Work, fat_image, fat_listing, reports, result_code, states, stdout_lines
 
 NO_EMS = {"dos": {"ems": "false"}}
 NO_EMS_XMS = {"dos": {"ems": "false", "xms": "false"}}

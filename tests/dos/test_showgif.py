@@ -5,14 +5,11 @@ paths as they leave the screen."""
 
 import os
 import shutil
-import sys
 import tempfile
 import unittest
 
 import dosbox
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "distribution"))
-import gif_writer  # noqa: E402
+from tools.distribution import gif_writer
 
 FRAME_WIDTH, FRAME_HEIGHT = 640, 480
 FRAME_BYTES = FRAME_WIDTH * FRAME_HEIGHT

@@ -6,12 +6,10 @@ import os
 import resource
 import signal
 import subprocess
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from pak_members import archive, stored_member  # noqa: E402
+from tests.pak_members import archive, stored_member
 
 GORAX = os.environ.get("GORAX", "gorax")
 

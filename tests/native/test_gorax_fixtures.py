@@ -1,13 +1,11 @@
 """The native gorax on the real archives of the shared fixtures folder."""
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import fixture_members  # noqa: E402
+from tests import fixture_members
 
 GORAX = os.environ.get("GORAX", "gorax")
 

@@ -3,7 +3,8 @@ installer, the extractor, INSTALL.DAT with the package's 49 files, the six
 package archives, the three pictures and DCREATE.BAT, all made by our own
 tools and stand-ins.
 
-    make_distribution.py --pakmake PATH --programs DIR --out DIR --parts DIR
+    python3 -m tools.distribution.make_distribution --pakmake PATH --programs DIR --out DIR --parts DIR
+        (from the tree's top)
 
 `--programs` is the folder of the built DOS programs (INSTALL.EXE when it
 is there, GORAX.EXE, CONFIG.EXE, TAVERO.EXE, STANDIN.EXE). `--parts` gets
@@ -18,14 +19,10 @@ import argparse
 import os
 import shutil
 import subprocess
-import sys
+
+from tools.distribution import gif_writer, package_archives, pictures
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-import gif_writer  # noqa: E402
-import package_archives  # noqa: E402
-import pictures  # noqa: E402
 
 # The installer copies exactly these, in this order.
 PACKAGE_FILES = [

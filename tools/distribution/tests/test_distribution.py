@@ -4,18 +4,12 @@ went in, with the method it was meant to show, and pictures that read."""
 
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests"))
-
-import make_distribution  # noqa: E402
-import package_archives  # noqa: E402
-from gif_reader import read_gif  # noqa: E402
-from pak_members import local_headers  # noqa: E402
+from tests.pak_members import local_headers
+from tools.distribution import make_distribution, package_archives
+from tools.distribution.tests.gif_reader import read_gif
 
 METHOD_NUMBERS = {"store": {0}, "shrink": {1}, "reduce1": {2}, "reduce2": {3}, "reduce3": {4}, "reduce4": {5}}
 

@@ -3,16 +3,11 @@ comes back in display order, in both row orders, with either colour table,
 and the code table is started afresh before it fills, or, when asked, at
 once after its last entry is filled."""
 
-import os
 import random
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import gif_writer  # noqa: E402
-import pictures  # noqa: E402
-from gif_reader import read_gif  # noqa: E402
+from tools.distribution import gif_writer, pictures
+from tools.distribution.tests.gif_reader import read_gif
 
 
 def grey(count):

@@ -1,0 +1,2 @@
+"""Our tools: pakmake (C++) and distribution/, which lays out the
+distribution disk from Python."""
