@@ -20,6 +20,7 @@ import time
 
 import dosbox
 from bench.extract_speed import make_binary, make_text
+from tests import pak_members
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
@@ -63,7 +64,7 @@ def main():
                             + ".PAK"), *inputs], cwd=source, check=True, stdout=subprocess.DEVNULL)
         shutil.rmtree(source)
         with open(os.path.join(folder, "EMPTY.PAK"), "wb") as out:
-            out.write(b"PK\x01\x02")
+            out.write(pak_members.archive())
         base = min(session_seconds(folder, "EMPTY.PAK", dosrun, args.cycles) for _ in range(args.runs))
         total = sum(len(d) for d in inputs.values())
         print(f"GORAX.EXE in DOSBox, cycles=fixed {args.cycles}, core=normal; {total} bytes out per archive; "

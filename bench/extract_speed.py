@@ -25,9 +25,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import struct
 import time
 import zlib
+
+from tests import pak_members
 
 METHODS = ["store", "shrink", "reduce1", "reduce2", "reduce3", "reduce4"]
 UNZIP_READS = {"store", "shrink"}
@@ -87,9 +88,8 @@ def clear_flood_archive(clears):
     codes = [ord("A") + i % 26 for i in range(7937)] + [256, 2] * clears
     data = pack_codes(codes)
     content = bytes(ord("A") + i % 26 for i in range(7937))
-    header = struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 10, 0, 1, 0, 0x21, zlib.crc32(content), len(data),
-                         len(content), 5, 0)
-    return header + b"F.TXT" + data + b"PK\x01\x02", len(data)
+    member = pak_members.stored_member(b"F.TXT", data, crc=zlib.crc32(content), size=len(content), method=1)
+    return pak_members.archive(member), len(data)
 
 
 def median_time(command, cwd, runs, fresh_dir):

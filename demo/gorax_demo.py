@@ -10,12 +10,11 @@ prints what the DOS screen showed and what landed on the disk.
 import hashlib
 import os
 import shutil
-import struct
 import subprocess
 import sys
-import zlib
 
 import dosbox
+from tests.pak_members import archive, stored_member
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
@@ -45,17 +44,12 @@ def sample_files(folder):
 def troubled_archive(path):
     """Stored members: one with a wrong CRC-32, one with a method GORAX does
     not know, one whose name climbs out of the target directory, one fine."""
-    def member(name, data, crc=None, method=0):
-        crc = zlib.crc32(data) if crc is None else crc
-        header = struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 10, 0, method, 0x7000, 0x2D21,
-                             crc, len(data), len(data), len(name), 0)
-        return header + name.encode("cp437") + data
     with open(path, "wb") as out:
-        out.write(member("BADCRC.TXT", b"abc", crc=0))
-        out.write(member("NEWER.DOC", b"deflated data", method=8))
-        out.write(member("..\\AUTOEXEC.BAT", b"@echo gotcha\r\n"))
-        out.write(member("FINE.TXT", b"all is well\r\n"))
-        out.write(b"PK\x01\x02")
+        out.write(archive(
+            stored_member(b"BADCRC.TXT", b"abc", crc=0),
+            stored_member(b"NEWER.DOC", b"deflated data", method=8),
+            stored_member(b"..\\AUTOEXEC.BAT", b"@echo gotcha\r\n"),
+            stored_member(b"FINE.TXT", b"all is well\r\n")))
 
 
 def show(title, result):

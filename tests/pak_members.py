@@ -24,8 +24,9 @@ def stored_member(name: bytes, data: bytes, crc: int | None = None,
                   size: int | None = None, method: int = 0) -> bytes:
     """One member holding `data` as it stands; `crc` defaults to the right
     CRC-32 of `data`, `size` (the uncompressed size) to its length, and
-    `method` to 0, stored (a header may name another, for the paths that
-    never decode the data)."""
+    `method` to 0, stored (a header may name another: for data already
+    encoded by that method, with the CRC-32 and size of what it decodes to,
+    or for the paths that never decode the data)."""
     crc = zlib.crc32(data) if crc is None else crc
     size = len(data) if size is None else size
     header = struct.pack(HEADER_LAYOUT, LOCAL_HEADER, 10, 0, method, time, date, crc, len(data), size, len(name), 0)
