@@ -30,6 +30,7 @@
 #include "install/current_directory.h"
 #include "platform/console.h"
 #include "platform/directory.h"
+#include "platform/dos/dos_records.h"
 #include "platform/dos/dos_system.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -46,13 +47,11 @@ enum : uint16_t {
     SettingsBytes = 2048,
 };
 
-enum : uint16_t { PspParentSegment = 0x16, PspEnvironmentSegment = 0x2C, McbParagraphs = 3 };
-
 // Paragraphs in the environment block of the program whose PSP is given,
 // from the memory control block just below the block.
 uint16_t EnvironmentParagraphs(uint16_t psp) {
-    uint16_t environment = FarReadWord(MakeFarPointer(psp, 0), PspEnvironmentSegment);
-    return FarReadWord(MakeFarPointer(static_cast<uint16_t>(environment - 1), 0), McbParagraphs);
+    uint16_t environment = FarReadWord(MakeFarPointer(psp, 0), PspEnvironment);
+    return FarReadWord(MakeFarPointer(static_cast<uint16_t>(environment - 1), 0), McbSize);
 }
 
 const uint8_t ReportedVectors[] = {0x1B, 0x23, 0x24};
@@ -172,7 +171,7 @@ void ProgramMain() {
     FarWriteWord(record, ProgramSegmentOffset, psp);
     FarWriteWord(record, EnvironmentOffset, EnvironmentParagraphs(psp));
     FarWriteWord(record, ParentEnvironmentOffset,
-                 EnvironmentParagraphs(FarReadWord(MakeFarPointer(psp, 0), PspParentSegment)));
+                 EnvironmentParagraphs(FarReadWord(MakeFarPointer(psp, 0), offsetof(ProgramSegmentPrefix, parent))));
     for (uint16_t i = 0; i < sizeof ReportedVectors; ++i) {
         FarPointer vector = GetInterruptVector(ReportedVectors[i]);
         FarWriteWord(record, static_cast<uint16_t>(VectorsOffset + 4 * i), vector.offset);

@@ -1,4 +1,5 @@
 // The program's own block after start-up, DOS memory blocks, far memory.
+#include "platform/dos/dos_records.h"
 #include "platform/dos/dos_system.h"
 #include "platform/dos/runtime.h"
 #include "platform/far_memory.h"
@@ -7,8 +8,6 @@
 #include "tests/dos/tools/verdicts.h"
 
 namespace {
-
-enum : uint16_t { McbType = 0, McbOwner = 1, McbSize = 3 };
 
 // Not a constant: the compiler leaves it to a dynamic initialiser, which
 // start-up must run before ProgramMain.
