@@ -12,6 +12,8 @@ FUZZ_WORKERS ?= 4
 # Where the shared fixtures are, when not at ../shared/fixtures.
 FIXTURES   ?=
 CMAKE_OPTIONS = $(if $(FIXTURES),-DTAVERO_FIXTURES=$(abspath $(FIXTURES)))
+# The fuzz runs seed the archive target from the same fixtures.
+FUZZ_FIXTURES = $(if $(FIXTURES),TAVERO_FIXTURES=$(abspath $(FIXTURES)))
 QUIET      ?=
 LOGS        = $(BUILD)/logs
 
@@ -57,11 +59,11 @@ fuzz-build:
 	$(call step,fuzz-build,,cmake --build $(FUZZ_BUILD) -j $(JOBS))
 
 fuzz-replay: fuzz-build
-	@FUZZ_BUILD=$(FUZZ_BUILD) scripts/run-fuzz.sh replay
+	@FUZZ_BUILD=$(FUZZ_BUILD) $(FUZZ_FIXTURES) scripts/run-fuzz.sh replay
 
 # Timed fuzzing, never part of the tests: make fuzz FUZZ_SECONDS=600 FUZZ_WORKERS=4
 fuzz: fuzz-build
-	FUZZ_BUILD=$(FUZZ_BUILD) scripts/run-fuzz.sh fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+	FUZZ_BUILD=$(FUZZ_BUILD) $(FUZZ_FIXTURES) scripts/run-fuzz.sh fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 # A whole installation in headless DOSBox, every screen printed as it goes.
 # The demos run as modules from the tree's top, where the harness is (dosbox/).
