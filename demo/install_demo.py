@@ -1,13 +1,15 @@
 """The main job: a whole installation of Tavero from the distribution disk
-the build made, in headless DOSBox, as an operator would go through it.
+the build made, the floppy image TAVERO.IMG in drive A, onto the hard disk
+C, in headless DOSBox, as an operator would go through it.
 
     python3 -m demo.install_demo [BUILD_DIR]    (from the tree's top)
 
 KEYFEED.COM types the keys and records the screen at every key wait; each
 screen is printed in ANSI colour as the installation goes, the pictures are
-written as PNG files, and at the end come the installed tree and the memory
-the configuration utility had while the installer was swapped out.
-Everything is written below BUILD_DIR/demo/install/.
+written as picture1.png to picture3.png, and at the end come the installed
+tree and the memory the configuration utility had while the installer was
+swapped out. Everything is written below BUILD_DIR/demo/install/, the copy of
+the floppy that DOSBox writes to as well.
 """
 import os
 import shutil
@@ -17,6 +19,7 @@ import threading
 import time
 
 import dosbox
+from tools.distribution.floppy_image import free_space
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
@@ -45,7 +48,7 @@ def watch(folder, base, done, shown):
             time.sleep(0.05)
             with open(current, "rb") as record_file:
                 record = dosbox.parse_record(record_file.read(), number)
-            show(record, folder)
+            show(record, folder, 1 + sum(earlier.frame is not None for earlier in shown))
             shown.append(record)
             number += 1
             continue
@@ -54,11 +57,12 @@ def watch(folder, base, done, shown):
         time.sleep(0.1)
 
 
-def show(record, folder):
+def show(record, folder, picture_number):
+    """One screen; a picture goes to pictureN.png, N its number in the sequence."""
     what = WHAT[record.number - 1] if record.number <= len(WHAT) else "after the keys"
     print(f"\n== screen {record.number}: {what} (mode {record.mode:02X}h, waiting for key {record.keys_given + 1})")
     if record.frame is not None:
-        picture = os.path.join(folder, "..", f"PICTURE{record.number}.png")
+        picture = os.path.join(folder, "..", f"picture{picture_number}.png")
         dosbox.write_png(picture, record.frame, record.palette)
         print(f"   a 640 x 480 picture in VESA mode 101h, written to {os.path.abspath(picture)}")
     else:
@@ -87,8 +91,10 @@ def main():
         shutil.rmtree(work)
     folder = os.path.join(work, "C")
     os.makedirs(folder)
-    shutil.copytree(os.path.join(build, "dist"), os.path.join(folder, "DIST"))
-    print("The distribution disk (build/dist) as C:\\DIST; DOSBox runs INSTALL.EXE there, KEYFEED.COM types:")
+    floppy = os.path.join(work, "TAVERO.IMG")
+    shutil.copyfile(os.path.join(build, "TAVERO.IMG"), floppy)
+    print("The distribution disk, a copy of build/TAVERO.IMG, in drive A; DOSBox runs A:\\INSTALL there, "
+          "KEYFEED.COM types:")
     print(f"    {KEYS}")
     print("and answers the file-sharing check as loaded (DOSBox has no SHARE).")
 
@@ -97,7 +103,8 @@ def main():
     def run():
         try:
             outcome.extend(dosbox.run_scenarios(
-                folder, [dosbox.Scenario("DEMO", "INSTALL.EXE", KEYS, share=True, directory="\\DIST")], timeout=600))
+                folder, [dosbox.Scenario("DEMO", "INSTALL.EXE", KEYS, share=True, directory="A:\\")], timeout=600,
+                setup=[f'imgmount a "{floppy}" -t floppy']))
         finally:
             done.set()
 
@@ -116,6 +123,8 @@ def main():
     print(f"\nThe configuration utility had a largest free block of {free * 16} bytes ({free} paragraphs) "
           f"while it ran: the installer kept back its 88-paragraph resident area, that area's control "
           f"block and its environment ({parent_environment} paragraphs and a control block).")
+    floppy_free, _, _ = free_space(floppy)
+    print(f"\nThe floppy in A: has {floppy_free:,} bytes free now, INSTALL.DAT's files unpacked at its root.")
     pictures = sorted((name for name in os.listdir(work) if name.endswith(".png")), key=lambda n: int(n[7:-4]))
     print("\nThe pictures it showed: " + ", ".join(os.path.join(work, name) for name in pictures))
     sys.exit(0 if end.exit_code == 0 else 1)

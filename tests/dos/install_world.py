@@ -138,14 +138,11 @@ class Screen:
         return found
 
 
-def floppy_image(path: str, source: str | None = None, read_only: tuple[str, ...] = ()) -> None:
-    """A 1.44 MB FAT floppy image, holding the files of `source` when given."""
+def floppy_image(path: str, read_only: tuple[str, ...] = ()) -> None:
+    """An empty 1.44 MB FAT floppy image."""
     if os.path.exists(path):
         os.remove(path)
     subprocess.run(["mkfs.fat", "-C", path, "1440"], check=True, stdout=subprocess.DEVNULL)
-    if source:
-        names = [os.path.join(source, name) for name in sorted(os.listdir(source))]
-        subprocess.run(["mcopy", "-i", path] + names + ["::"], check=True)
     for name in read_only:
         subprocess.run(["mattrib", "-i", path, "+r", "::" + name], check=True)
 

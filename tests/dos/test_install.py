@@ -4,6 +4,7 @@ recorded screens and the exit code of every path through the installation,
 with the stand-ins of the package's configuration utility and first run."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -12,6 +13,7 @@ import unittest
 import dosbox
 from tests.dos import install_world as world
 from tools.distribution.tests.gif_reader import read_gif
+from tools.distribution.floppy_image import free_space
 
 DEFAULT_FIELD = "@X75"
 # The whole way with -NOVESA: the directory, the prompt before CONFIG, CONFIG's
@@ -406,13 +408,14 @@ class InterpreterSwitchesTest(Session):
 
 
 class FloppyTest(Session):
-    """The distribution at the root of a floppy in A:, as a disk would
-    hold it; and an installation onto a floppy image in B:, whose FAT keeps
-    the read-only attribute that the configuration utility gives CONFIG.1
-    (a mounted folder would not, for root)."""
+    """The build's floppy image (a copy: DOSBox writes to a mounted image)
+    in A:, INSTALL typed at A:\\ as a person would, onto the hard disk; and
+    an installation onto a floppy image in B:, whose FAT keeps the read-only
+    attribute that the configuration utility gives CONFIG.1 (a mounted
+    folder would not, for root)."""
 
     scenarios = [
-        dosbox.Scenario("FLOPPY", "INSTALL.EXE -NOVESA", typed("C:\\FLOP") + " " + AFTER_DIRECTORY, share=True,
+        dosbox.Scenario("FLOPPY", "INSTALL.EXE", "Space Enter " + AFTER_DIRECTORY + " Space Space", share=True,
                         directory="A:\\"),
         dosbox.Scenario("READONLY", "INSTALL.EXE -NOVESA", typed("B:\\TAVERO") + " " + AFTER_DIRECTORY, share=True,
                         directory="\\RO"),
@@ -424,17 +427,27 @@ class FloppyTest(Session):
 
     @staticmethod
     def setup_lines(work):
-        source = world.copy_dist(work, "SOURCE")
-        world.floppy_image(os.path.join(work, "A.IMG"), source)
+        shutil.copyfile(os.environ["FLOPPY_IMAGE"], os.path.join(work, "A.IMG"))
         world.floppy_image(os.path.join(work, "B.IMG"))
         return [f'imgmount a "{os.path.join(work, "A.IMG")}" -t floppy',
                 f'imgmount b "{os.path.join(work, "B.IMG")}" -t floppy']
 
-    def test_installation_from_a_floppy_root(self):
+    def test_installation_from_the_floppy_image(self):
         outcome = self.outcomes["FLOPPY"]
         self.assertEqual(outcome.end.exit_code, 0)
+        self.assertEqual(outcome.end.keys_given, outcome.end.keys)
         self.assertNotIn("Error", screen_text(outcome.records))
-        self.assertTree(self.tree("FLOP"), world.expected_tree())
+        self.assertEqual([record.number for record in outcome.records if record.frame is not None],
+                         [1, len(outcome.records) - 1, len(outcome.records)])
+        self.assertTree(self.tree("TAVERO"), world.expected_tree())
+        # The floppy holds the disk and INSTALL.DAT's files, unpacked at
+        # its root, and the room that was left.
+        image = os.path.join(self.work.name, "A.IMG")
+        on_floppy = world.image_tree(image, "")
+        expected = world.host_tree(world.DIST) | world.parts("INSTALL.DAT")
+        self.assertTree(on_floppy, expected)
+        free, _, _ = free_space(image)
+        print(f"\nThe floppy after the installation: {free:,} bytes free", file=sys.stderr)
 
     def test_read_only_configuration_record(self):
         outcome = self.outcomes["READONLY"]
