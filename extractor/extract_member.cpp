@@ -24,9 +24,11 @@ bool descriptorPassed;  // the current member's data descriptor has been read
 const char RefusedOutsideText[] = "Refusing to write outside the target directory: ";
 const char RefusedDeviceText[] = "Refusing to write to a device: ";
 
+void WriteMemberName() { WriteName(memberHeader.memberName.text, memberHeader.memberName.length); }
+
 void WriteSkippingLine() {
     WriteText("Skipping ");
-    WriteString(memberHeader.memberName);
+    WriteMemberName();
     WriteLine(" ...");
 }
 
@@ -40,7 +42,7 @@ void SkipMemberData() {
 // A member that is not written: its reason, then the "Skipping" line.
 void RefuseMember(const char* reason) {
     WriteText(reason);
-    WriteString(memberHeader.memberName);
+    WriteMemberName();
     WriteEmptyLine();
     SkipMemberData();
 }
@@ -71,7 +73,7 @@ void WarnAboutCrc() {
     OutputPath(path);
     WriteEmptyLine();
     WriteText("WARNING: File ");
-    WriteText(path.text);
+    WriteName(path.text, path.length);
     WriteLine(" fails CRC check!");
     Assign(line, "   Stored CRC = ");
     FormatHex32(memberHeader.crc32, hex);
@@ -91,7 +93,7 @@ void WarnAboutSize() {
     OutputPath(path);
     WriteEmptyLine();
     WriteText("WARNING: File ");
-    WriteText(path.text);
+    WriteName(path.text, path.length);
     Assign(line, " is damaged: its size is ");
     AppendDecimal(line, memberOutput.memberBytesOut);
     AppendText(line, ", not ");
@@ -123,7 +125,7 @@ void ProcessArchive() {
         // the extractor reads front to back and cannot tell where the data
         // ends, so it stops rather than guess.
         if (HasDataDescriptor() && memberHeader.compressedSize == 0) {
-            WriteString(memberHeader.memberName);
+            WriteMemberName();
             WriteLine(" has its sizes after its data; GORAX cannot tell where it ends.");
             FatalError("The rest of the archive is not read.");
         }
@@ -152,12 +154,12 @@ void ExtractSelectedMember() {
     if (method != MethodStored && method != MethodShrunk && !IsReduced(method))
         return RefuseMember("Unknown compression method used on ");
     if (memberHeader.flags & FlagEncrypted) {
-        WriteString(memberHeader.memberName);
+        WriteMemberName();
         WriteLine(" is encrypted");
         return SkipMemberData();
     }
     if (MemberDataMissing()) {
-        WriteString(memberHeader.memberName);
+        WriteMemberName();
         WriteLine(" is damaged: its data is missing");
         return SkipMemberData();
     }
@@ -188,7 +190,7 @@ void ExtractSelectedMember() {
     } else {
         ++runOutcome.membersFailed;
         WriteText("Could not open output file ");
-        WriteText(path.text);
+        WriteName(path.text, path.length);
         WriteLine("!  Skipping to next file ...");
         SkipArchiveBytes(memberHeader.compressedSize);
     }
