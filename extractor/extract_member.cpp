@@ -113,12 +113,15 @@ void FormatHex32(uint32_t value, CountedString& text) {
 }
 
 bool IsSelected(const CountedString& memberName) {
+    if (extractorOptions.patternCount == 0) return true;
     for (uint16_t i = 0; i < extractorOptions.patternCount; ++i)
         if (MatchMemberName(extractorOptions.patterns[i], memberName)) return true;
     return false;
 }
 
-void ProcessArchive() {
+void ProcessArchive() { ProcessMembers(ExtractSelectedMember); }
+
+void ProcessMembers(MemberAction takeMember) {
     OpenArchive(extractorOptions.archiveName.text);
     while (ReadMemberHeader()) {
         // A streaming writer that did not know the sizes wrote 0 for them:
@@ -131,12 +134,22 @@ void ProcessArchive() {
         }
         descriptorPassed = false;
         if (IsSelected(memberHeader.memberName))
-            ExtractSelectedMember();
+            takeMember();
         else
             SkipArchiveBytes(memberHeader.compressedSize);
-        if (HasDataDescriptor() && !descriptorPassed) PassDataDescriptor();
+        TakeDataDescriptor();
     }
     CloseArchive();
+}
+
+void TakeDataDescriptor() {
+    if (!HasDataDescriptor() || descriptorPassed) return;
+    // Streaming writers often leave the header's CRC and size 0 and give
+    // them here.
+    DataDescriptor descriptor = PassDataDescriptor();
+    descriptorPassed = true;
+    if (memberHeader.crc32 == 0) memberHeader.crc32 = descriptor.crc32;
+    if (memberHeader.uncompressedSize == 0) memberHeader.uncompressedSize = descriptor.uncompressedSize;
 }
 
 // Everything that can stop a member is decided before its file is created,
@@ -198,9 +211,7 @@ void ExtractSelectedMember() {
     if (IsReduced(method)) FreeUnreduceTables();
 }
 
-// Decodes into the open output file with the decoder's tables in place, and
-// checks the CRC-32 and the size of what came out.
-void ExtractMember() {
+MemberCheck DecodeMember() {
     memberOutput.runningCrc = 0xFFFFFFFFu;
     archiveInput.compressedLeft = memberHeader.compressedSize;
     bitReader.bitReaderFresh = true;
@@ -216,17 +227,16 @@ void ExtractMember() {
 
     TakeOutputCrc();
     memberOutput.runningCrc = ~memberOutput.runningCrc;
-    if (HasDataDescriptor()) {
-        // Streaming writers often leave the header's CRC and size 0 and
-        // give them here.
-        DataDescriptor descriptor = PassDataDescriptor();
-        descriptorPassed = true;
-        if (memberHeader.crc32 == 0) memberHeader.crc32 = descriptor.crc32;
-        if (memberHeader.uncompressedSize == 0) memberHeader.uncompressedSize = descriptor.uncompressedSize;
-    }
-    bool crcFails = memberOutput.runningCrc != memberHeader.crc32;
-    bool sizeDiffers = memberOutput.memberBytesOut != memberHeader.uncompressedSize;
-    if (crcFails) WarnAboutCrc();
-    if (sizeDiffers) WarnAboutSize();
-    if (crcFails || sizeDiffers) ++runOutcome.membersFailed;
+    TakeDataDescriptor();
+    return MemberCheck{memberOutput.runningCrc != memberHeader.crc32,
+                       memberOutput.memberBytesOut != memberHeader.uncompressedSize};
+}
+
+// Decodes into the open output file with the decoder's tables in place, and
+// checks the CRC-32 and the size of what came out.
+void ExtractMember() {
+    MemberCheck check = DecodeMember();
+    if (check.crcFails) WarnAboutCrc();
+    if (check.sizeDiffers) WarnAboutSize();
+    if (check.crcFails || check.sizeDiffers) ++runOutcome.membersFailed;
 }
