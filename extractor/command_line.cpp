@@ -92,6 +92,14 @@ bool IsDirectoryWord(const PathText& argument) {
     return argument.length == 2 && argument.text[1] == ':' && drive >= 'A' && drive <= 'Z';
 }
 
+// Patterns are matched against member names, which hold at most 255
+// characters: a longer one keeps its first 255.
+void TakePattern(const PathText& argument) {
+    if (extractorOptions.patternCount < MaxPatterns)
+        AssignBytes(extractorOptions.patterns[extractorOptions.patternCount++], argument.text,
+                    argument.length > MaxStringLength ? static_cast<uint16_t>(MaxStringLength) : argument.length);
+}
+
 // The final separator comes off for the search: a backslash, or the "/"
 // that DOS takes as one too (and a Linux user gives: "/tmp/out/").
 void TakeArgument(PathText& argument) {
@@ -106,11 +114,8 @@ void TakeArgument(PathText& argument) {
         // Room for the backslash was there: one character came off, or the
         // word is as short as a drive.
         if (!bareDrive && LastPathChar(argument) != '\\') AppendToPath(extractorOptions.targetDir, "\\", 1);
-    } else if (extractorOptions.patternCount < MaxPatterns) {
-        // Patterns are matched against member names, which hold at most 255
-        // characters: a longer one keeps its first 255.
-        AssignBytes(extractorOptions.patterns[extractorOptions.patternCount++], argument.text,
-                    argument.length > MaxStringLength ? static_cast<uint16_t>(MaxStringLength) : argument.length);
+    } else {
+        TakePattern(argument);
     }
 }
 
@@ -122,7 +127,7 @@ bool ContainsDot(const PathText& path) {
 
 }  // namespace
 
-void ParseCommandLine(const char* commandTail) {
+void ParseCommandLine(const char* commandTail, bool patternsOnly) {
     WordSource source{commandTail, ArgumentWordCount(), 0};
     PathText word;
     if (!NextWord(source, word)) {
@@ -138,7 +143,12 @@ void ParseCommandLine(const char* commandTail) {
 
     extractorOptions.patternCount = 0;
     ClearPath(extractorOptions.targetDir);
-    while (NextWord(source, word)) TakeArgument(word);
+    while (NextWord(source, word)) {
+        if (patternsOnly)
+            TakePattern(word);
+        else
+            TakeArgument(word);
+    }
 
     runOutcome.patternsGiven = extractorOptions.patternCount > 0;
     if (extractorOptions.patternCount == 0) {

@@ -21,5 +21,7 @@ extern ExtractorOptions extractorOptions;
 // or else from the command tail, split into words at blanks (any character
 // of code 32 or below; there is no quoting). With no argument at all the
 // program ends at once, silently, with exit code 0. A word too long for a
-// path ends it too, with a message.
-void ParseCommandLine(const char* commandTail);
+// path ends it too, with a message. With `patternsOnly` (the native tool's
+// listing and testing, which write nothing) every word after the archive is
+// a member pattern, and the disk is not looked at.
+void ParseCommandLine(const char* commandTail, bool patternsOnly = false);

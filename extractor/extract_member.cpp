@@ -24,9 +24,11 @@ bool descriptorPassed;  // the current member's data descriptor has been read
 const char RefusedOutsideText[] = "Refusing to write outside the target directory: ";
 const char RefusedDeviceText[] = "Refusing to write to a device: ";
 
+void WriteMemberName() { WriteName(memberHeader.memberName.text, memberHeader.memberName.length); }
+
 void WriteSkippingLine() {
     WriteText("Skipping ");
-    WriteString(memberHeader.memberName);
+    WriteMemberName();
     WriteLine(" ...");
 }
 
@@ -40,7 +42,7 @@ void SkipMemberData() {
 // A member that is not written: its reason, then the "Skipping" line.
 void RefuseMember(const char* reason) {
     WriteText(reason);
-    WriteString(memberHeader.memberName);
+    WriteMemberName();
     WriteEmptyLine();
     SkipMemberData();
 }
@@ -71,7 +73,7 @@ void WarnAboutCrc() {
     OutputPath(path);
     WriteEmptyLine();
     WriteText("WARNING: File ");
-    WriteText(path.text);
+    WriteName(path.text, path.length);
     WriteLine(" fails CRC check!");
     Assign(line, "   Stored CRC = ");
     FormatHex32(memberHeader.crc32, hex);
@@ -91,7 +93,7 @@ void WarnAboutSize() {
     OutputPath(path);
     WriteEmptyLine();
     WriteText("WARNING: File ");
-    WriteText(path.text);
+    WriteName(path.text, path.length);
     Assign(line, " is damaged: its size is ");
     AppendDecimal(line, memberOutput.memberBytesOut);
     AppendText(line, ", not ");
@@ -111,30 +113,43 @@ void FormatHex32(uint32_t value, CountedString& text) {
 }
 
 bool IsSelected(const CountedString& memberName) {
+    if (extractorOptions.patternCount == 0) return true;
     for (uint16_t i = 0; i < extractorOptions.patternCount; ++i)
         if (MatchMemberName(extractorOptions.patterns[i], memberName)) return true;
     return false;
 }
 
-void ProcessArchive() {
+void ProcessArchive() { ProcessMembers(ExtractSelectedMember); }
+
+void ProcessMembers(MemberAction takeMember) {
     OpenArchive(extractorOptions.archiveName.text);
     while (ReadMemberHeader()) {
         // A streaming writer that did not know the sizes wrote 0 for them:
         // the extractor reads front to back and cannot tell where the data
         // ends, so it stops rather than guess.
         if (HasDataDescriptor() && memberHeader.compressedSize == 0) {
-            WriteString(memberHeader.memberName);
+            WriteMemberName();
             WriteLine(" has its sizes after its data; GORAX cannot tell where it ends.");
             FatalError("The rest of the archive is not read.");
         }
         descriptorPassed = false;
         if (IsSelected(memberHeader.memberName))
-            ExtractSelectedMember();
+            takeMember();
         else
             SkipArchiveBytes(memberHeader.compressedSize);
-        if (HasDataDescriptor() && !descriptorPassed) PassDataDescriptor();
+        TakeDataDescriptor();
     }
     CloseArchive();
+}
+
+void TakeDataDescriptor() {
+    if (!HasDataDescriptor() || descriptorPassed) return;
+    // Streaming writers often leave the header's CRC and size 0 and give
+    // them here.
+    DataDescriptor descriptor = PassDataDescriptor();
+    descriptorPassed = true;
+    if (memberHeader.crc32 == 0) memberHeader.crc32 = descriptor.crc32;
+    if (memberHeader.uncompressedSize == 0) memberHeader.uncompressedSize = descriptor.uncompressedSize;
 }
 
 // Everything that can stop a member is decided before its file is created,
@@ -152,12 +167,12 @@ void ExtractSelectedMember() {
     if (method != MethodStored && method != MethodShrunk && !IsReduced(method))
         return RefuseMember("Unknown compression method used on ");
     if (memberHeader.flags & FlagEncrypted) {
-        WriteString(memberHeader.memberName);
+        WriteMemberName();
         WriteLine(" is encrypted");
         return SkipMemberData();
     }
     if (MemberDataMissing()) {
-        WriteString(memberHeader.memberName);
+        WriteMemberName();
         WriteLine(" is damaged: its data is missing");
         return SkipMemberData();
     }
@@ -188,7 +203,7 @@ void ExtractSelectedMember() {
     } else {
         ++runOutcome.membersFailed;
         WriteText("Could not open output file ");
-        WriteText(path.text);
+        WriteName(path.text, path.length);
         WriteLine("!  Skipping to next file ...");
         SkipArchiveBytes(memberHeader.compressedSize);
     }
@@ -196,9 +211,7 @@ void ExtractSelectedMember() {
     if (IsReduced(method)) FreeUnreduceTables();
 }
 
-// Decodes into the open output file with the decoder's tables in place, and
-// checks the CRC-32 and the size of what came out.
-void ExtractMember() {
+MemberCheck DecodeMember() {
     memberOutput.runningCrc = 0xFFFFFFFFu;
     archiveInput.compressedLeft = memberHeader.compressedSize;
     bitReader.bitReaderFresh = true;
@@ -214,17 +227,16 @@ void ExtractMember() {
 
     TakeOutputCrc();
     memberOutput.runningCrc = ~memberOutput.runningCrc;
-    if (HasDataDescriptor()) {
-        // Streaming writers often leave the header's CRC and size 0 and
-        // give them here.
-        DataDescriptor descriptor = PassDataDescriptor();
-        descriptorPassed = true;
-        if (memberHeader.crc32 == 0) memberHeader.crc32 = descriptor.crc32;
-        if (memberHeader.uncompressedSize == 0) memberHeader.uncompressedSize = descriptor.uncompressedSize;
-    }
-    bool crcFails = memberOutput.runningCrc != memberHeader.crc32;
-    bool sizeDiffers = memberOutput.memberBytesOut != memberHeader.uncompressedSize;
-    if (crcFails) WarnAboutCrc();
-    if (sizeDiffers) WarnAboutSize();
-    if (crcFails || sizeDiffers) ++runOutcome.membersFailed;
+    TakeDataDescriptor();
+    return MemberCheck{memberOutput.runningCrc != memberHeader.crc32,
+                       memberOutput.memberBytesOut != memberHeader.uncompressedSize};
+}
+
+// Decodes into the open output file with the decoder's tables in place, and
+// checks the CRC-32 and the size of what came out.
+void ExtractMember() {
+    MemberCheck check = DecodeMember();
+    if (check.crcFails) WarnAboutCrc();
+    if (check.sizeDiffers) WarnAboutSize();
+    if (check.crcFails || check.sizeDiffers) ++runOutcome.membersFailed;
 }

@@ -3,9 +3,35 @@
 #include <stdint.h>
 #include "common/counted_string.h"
 
+// Extracts the archive: ProcessMembers(ExtractSelectedMember).
 void ProcessArchive();
+// The member loop: every header in turn, front to back. A member the
+// patterns select goes to `takeMember`, which consumes its data (or passes
+// over it); every other member's data is passed over. Each member's data
+// descriptor is taken after its data.
+typedef void (*MemberAction)();
+void ProcessMembers(MemberAction takeMember);
+// Whether a pattern matches the name; with no pattern at all (the native
+// tool's listing and testing when none is given; extraction always has
+// "*.*" at least) every member is selected.
 bool IsSelected(const CountedString& memberName);
 void ExtractSelectedMember();
 void ExtractMember();
+
+// What came out of a member against what its header (or its data
+// descriptor) says.
+struct MemberCheck {
+    bool crcFails;
+    bool sizeDiffers;
+};
+// Decodes the current member into memberOutput (an open file, or output
+// that is discarded) with the decoder's tables in place, takes its data
+// descriptor, and checks the CRC-32 and the size of what came out.
+MemberCheck DecodeMember();
+// Reads the current member's data descriptor, once, when it has one: the
+// header's CRC and uncompressed size are taken from it where they are 0, as
+// streaming writers leave them. Called where the member's data ends.
+void TakeDataDescriptor();
+
 // Eight upper-case hexadecimal digits, leading zeros kept, then "h".
 void FormatHex32(uint32_t value, CountedString& text);

@@ -3,12 +3,34 @@
 #include "extractor/run_outcome.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#ifndef TARGET_DOS
+#include "common/shown_name.h"
+#endif
 
 uint16_t ioResult = 0;
 
 void WriteText(const char* text) { ConsoleWriteText(text); }
 void WriteString(const CountedString& text) { ConsoleWrite(text.text, text.length); }
 void WriteEmptyLine() { ConsoleNewLine(); }
+
+void WriteName(const char* text, uint16_t length) {
+#ifdef TARGET_DOS
+    ConsoleWrite(text, length);
+#else
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (uint16_t i = 0; i < length;) {
+        uint8_t printable = PrintableCharBytes(bytes + i, static_cast<uint16_t>(length - i));
+        if (printable > 0) {
+            ConsoleWrite(text + i, printable);
+            i = static_cast<uint16_t>(i + printable);
+        } else {
+            char escaped[ShownByteLength + 1];
+            EscapeByte(bytes[i++], escaped);
+            ConsoleWrite(escaped, ShownByteLength);
+        }
+    }
+#endif
+}
 
 void WriteLine(const char* text) {
     ConsoleWriteText(text);

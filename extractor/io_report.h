@@ -21,5 +21,11 @@ bool ReportIOResult();
 
 void WriteText(const char* text);
 void WriteString(const CountedString& text);
+// A name that came with the archive (a member's name, an output path made
+// from it). GORAX.EXE shows its bytes as they are, as the DOS screen always
+// did; the native tool writes to a terminal, which would take control bytes
+// and escape sequences in a name as commands, so it shows every byte that
+// is not printable text as \xNN (common/shown_name.h).
+void WriteName(const char* text, uint16_t length);
 void WriteLine(const char* text);  // the text, then a line break
 void WriteEmptyLine();

@@ -12,7 +12,13 @@ bool CreateOutputFile(const char* path) {
     ioResult = CreateFile(path, 0, memberOutput.handle);
     bool created = ReportIOResult();
     if (created) memberOutput.outPos = memberOutput.crcPos = 1;
+    memberOutput.discarding = false;
     return created;
+}
+
+void DiscardOutput() {
+    memberOutput.outPos = memberOutput.crcPos = 1;
+    memberOutput.discarding = true;
 }
 
 void TakeOutputCrc() {
@@ -31,7 +37,7 @@ void WriteOutputRun(FarPointer source, uint16_t offset, uint16_t count) {
 
 void FlushOutput() {
     TakeOutputCrc();
-    if (memberOutput.outPos > 1) {
+    if (memberOutput.outPos > 1 && !memberOutput.discarding) {
         uint16_t count = memberOutput.outPos - 1;
         uint16_t done = 0;
         ioResult = WriteFile(memberOutput.handle, memberOutput.buffer, count, done);

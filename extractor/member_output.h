@@ -15,11 +15,16 @@ struct MemberOutput {
     uint32_t memberBytesOut;  // bytes written for the current member
     uint32_t runningCrc;      // of the bytes before crcPos; see TakeOutputCrc
     FileHandle handle;
+    bool discarding;          // no file: the bytes are counted and checked, never written
 };
 
 extern MemberOutput memberOutput;
 
 bool CreateOutputFile(const char* path);
+// Output without a file, for testing a member: the decoders write as ever,
+// the CRC and the size are taken as ever, and each full buffer is dropped.
+// Until the next CreateOutputFile.
+void DiscardOutput();
 // Brings runningCrc up to date with every byte written so far. The register
 // takes the buffer's bytes in runs, when the buffer is flushed and here,
 // rather than one at a time: several bytes a step are much faster.

@@ -201,10 +201,10 @@ class NativeCommand(unittest.TestCase):
     def test_usage(self):
         code, out, err = run([], cwd=self.dir)
         self.assertEqual((code, out), (2, ""))
-        self.assertIn("usage: gorax ARCHIVE", err)
+        self.assertIn("usage: gorax [--] ARCHIVE", err)
         code, out, err = run(["--help"], cwd=self.dir)
         self.assertEqual((code, err), (0, ""))
-        self.assertIn("usage: gorax ARCHIVE", out)
+        self.assertIn("usage: gorax [--] ARCHIVE", out)
 
     def test_a_file_size_limit_reads_disk_full(self):
         self.write("BIG.PAK", archive(stored_member(b"BIG.BIN", bytes(100000)), stored_member(b"NEXT", b"n")))

@@ -159,7 +159,8 @@ TEST_F(Extract, NamesHoldingANulByteAreRefused) {
     for (const std::string& name : names) archive.Add(StoredMember(name, BytesOf("cut")));
     archive.Add(StoredMember("GOOD", BytesOf("good"))).EndOfMembers();
     GoraxRun run = Extraction::Extract(archive);
-    EXPECT_EQ(run.screen, RefusalLines(RefusedOutside, names));
+    // As the native tool shows them: a byte that is no printable text as \xNN.
+    EXPECT_EQ(run.screen, RefusalLines(RefusedOutside, {"CON\\x00X", "A\\x00B.TXT"}));
     for (const char* cut : {"CON", "A"}) EXPECT_FALSE(OutputExists(cut)) << cut;
     EXPECT_EQ(Output("GOOD"), BytesOf("good"));
 }

@@ -75,7 +75,7 @@ TEST_F(PakmakeCommand, RefusesWithAClearMessageAndLeavesTheArchiveAlone) {
         {"name with ..", "OLD.PAK ../A.TXT", 1, "../A.TXT: \"..\" is not allowed in names"},
         {"name with .. inside", "OLD.PAK folder/../A.TXT", 1, "\"..\" is not allowed in names"},
         {"absolute name", "OLD.PAK /etc/hostname", 1, "absolute names are not allowed"},
-        {"directory as input", "OLD.PAK folder", 1, "folder: is a directory"},
+        {"a directory holding no file", "OLD.PAK folder", 1, "nothing to archive"},
         {"unknown method", "-m deflate OLD.PAK A.TXT", 2, "unknown method deflate"},
         {"method missing", "-m", 2, "-m needs a method"},
         {"unknown option", "-x OLD.PAK A.TXT", 2, "unknown option -x"},
