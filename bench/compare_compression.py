@@ -8,19 +8,25 @@ gorax once more, and the two compressed sizes are printed side by side.
 
     bench/compare_compression.py --build build [--fixtures DIR] [--jobs N]
 
-The goal: no member larger than the period compressor made it, and the
-total at least 3% smaller. The exit code is 0 when the goal is met, 1 when
-it is missed, 2 when something else went wrong.
+Members that gorax cannot take out of a period archive (the imploded
+ones) are left out and named; every shrunk or reduced member must come out
+whole. The goal: no member larger than the period compressor made it, and
+the total at most 92% of its bytes. The exit code is 0 when the goal is
+met, 1 when it is missed, 2 when something else went wrong.
 """
 import argparse
 import concurrent.futures
 import csv
 import hashlib
 import os
+import re
 import struct
 import subprocess
 import sys
 import tempfile
+
+GOAL_PERCENT = 92.0
+SKIPPING = re.compile(rb"^Skipping (.*) \.\.\.$", re.MULTILINE)
 
 METHODS = {"shrunk": ("shrink", 1), "reduced1": ("reduce1", 2), "reduced2": ("reduce2", 3),
            "reduced3": ("reduce3", 4), "reduced4": ("reduce4", 5)}
@@ -31,14 +37,24 @@ def sha256_of(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def run_gorax(gorax, archive_dir, archive_name, target_dir):
+def run_gorax(gorax, archive_dir, archive_name, target_dir, skipped=None):
+    """Extracts a whole archive. gorax names each member it passes over in a
+    line "Skipping NAME ..." and then ends with exit code 1; those names are
+    added to `skipped` when it is given, and a run that skipped members is
+    an error when it is not."""
     # gorax upper-cases the archive name, as its DOS original does, so it is
     # run beside the archive with the bare (upper-case) name.
     os.makedirs(target_dir, exist_ok=True)
     result = subprocess.run([gorax, archive_name, target_dir], cwd=archive_dir,
                             stdin=subprocess.DEVNULL, capture_output=True)
-    if result.returncode != 0:
-        raise RuntimeError("gorax %s failed with exit code %d" % (archive_name, result.returncode))
+    names = [m.group(1).decode("latin-1") for m in SKIPPING.finditer(result.stderr)]
+    if result.returncode == 0 and not names:
+        return
+    if result.returncode == 1 and names and skipped is not None:
+        skipped.update((archive_name, name) for name in names)
+        return
+    raise RuntimeError("gorax %s failed with exit code %d: %s"
+                       % (archive_name, result.returncode, result.stderr.decode("latin-1").strip()))
 
 
 def first_member(archive_path):
@@ -89,39 +105,62 @@ def main():
             return 2
 
     with open(os.path.join(fixtures, "MEMBERS.tsv"), newline="") as f:
-        rows = [r for r in csv.DictReader(f, delimiter="\t") if r["method"] in METHODS]
+        listed = list(csv.DictReader(f, delimiter="\t"))
+    rows = [r for r in listed if r["method"] in METHODS]
 
+    skipped = set()
     with tempfile.TemporaryDirectory(prefix="pak-compare-") as work:
         for archive in sorted({r["archive"] for r in rows}):
-            run_gorax(gorax, fixtures, archive, os.path.join(work, "period", archive))
+            run_gorax(gorax, fixtures, archive, os.path.join(work, "period", archive), skipped)
         for r in rows:
             extracted = os.path.join(work, "period", r["archive"], r["member"])
-            if sha256_of(extracted) != r["sha256"]:
+            if (r["archive"], r["member"]) in skipped or sha256_of(extracted) != r["sha256"]:
                 print("gorax did not extract %s/%s correctly" % (r["archive"], r["member"]), file=sys.stderr)
                 return 2
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             ours = list(pool.map(lambda r: recompress(pakmake, gorax, work, r), rows))
 
-    print("%-13s %-13s %-9s %10s %10s %10s %8s" % ("archive", "member", "method", "size", "period", "pakmake", "change"))
-    total_period = total_ours = 0
+    print("%-13s %-13s %-9s %10s %10s %10s %8s" % ("archive", "member", "method", "size", "period", "pakmake", "ours"))
+    by_method = {}
     larger = []
     for r, mine in zip(rows, ours):
         period = int(r["compressed"])
-        total_period += period
-        total_ours += mine
-        change = 100.0 * (mine - period) / period
+        totals = by_method.setdefault(r["method"], [0, 0, 0])
+        totals[0] += 1
+        totals[1] += period
+        totals[2] += mine
         mark = "  LARGER" if mine > period else ""
         if mine > period:
             larger.append(r)
-        print("%-13s %-13s %-9s %10s %10d %10d %+7.2f%%%s"
-              % (r["archive"], r["member"], r["method"], r["size"], period, mine, change, mark))
-    change = 100.0 * (total_ours - total_period) / total_period
-    print("%-13s %-13s %-9s %10s %10d %10d %+7.2f%%" % ("total", "%d members" % len(rows), "", "",
-                                                         total_period, total_ours, change))
-    met = not larger and change <= -3.0
-    print("goal (no member larger, total at least 3%% smaller): %s" % ("met" if met else "MISSED"))
+        print("%-13s %-13s %-9s %10s %10d %10d %7.2f%%%s"
+              % (r["archive"], r["member"], r["method"], r["size"], period, mine, 100.0 * mine / period, mark))
+    print()
+    total_period = sum(t[1] for t in by_method.values())
+    total_ours = sum(t[2] for t in by_method.values())
+    for method in METHODS:
+        if method in by_method:
+            count, period, mine = by_method[method]
+            print("%-27s %-9s %10s %10d %10d %7.2f%%"
+                  % ("%d members" % count, method, "", period, mine, 100.0 * mine / period))
+    percent = 100.0 * total_ours / total_period
+    print("%-27s %-9s %10s %10d %10d %7.2f%%" % ("total, %d members" % len(rows), "", "",
+                                                 total_period, total_ours, percent))
+    for archive, member in sorted(skipped):
+        method = next((r["method"] for r in listed if r["archive"] == archive and r["member"] == member), "?")
+        print("left out: %s/%s (%s: gorax skips it)" % (archive, member, method))
+    met = not larger and percent <= GOAL_PERCENT
+    print("goal (no member larger, total at most %g%% of the period's bytes): %s"
+          % (GOAL_PERCENT, "met" if met else "MISSED"))
     return 0 if met else 1
 
 
+def main_reporting_errors():
+    try:
+        return main()
+    except RuntimeError as error:
+        print(error, file=sys.stderr)
+        return 2
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_reporting_errors())
