@@ -46,19 +46,16 @@ uint16_t FindCopies(CopyFinder& f, size_t pos, CopyCandidate* out) {
     if (room >= ShortestCopy) {
         const uint8_t* target = &f.text[here];
         uint32_t candidate = f.head[HashAt(target)];
-        size_t bestLength = ShortestCopy - 1;
-        for (uint16_t steps = 0; candidate != NoPosition && steps < f.chainLimit; ++steps) {
+        uint16_t limit = f.chainLimit < MaxCopyCandidates ? f.chainLimit : uint16_t(MaxCopyCandidates);
+        for (uint16_t steps = 0; candidate != NoPosition && steps < limit; ++steps) {
             size_t distance = here - candidate;
             if (distance > f.factor.longestDistance) break;
             const uint8_t* source = &f.text[candidate];
-            if (source[bestLength] == target[bestLength]) {
-                size_t length = 0;
-                while (length < room && source[length] == target[length]) length++;
-                if (length > bestLength) {
-                    bestLength = length;
-                    out[found++] = CopyCandidate{static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
-                    if (length == room || found == MaxCopyCandidates) break;
-                }
+            size_t length = 0;
+            while (length < room && source[length] == target[length]) length++;
+            // Positions that only share the hash have nothing to copy.
+            if (length >= ShortestCopy) {
+                out[found++] = CopyCandidate{static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
             }
             candidate = f.chain[candidate % ChainSize];
         }

@@ -16,7 +16,7 @@ struct CopyCandidate {
     uint16_t distance;
 };
 
-enum : uint16_t { MaxCopyCandidates = 32 };
+enum : uint16_t { MaxCopyCandidates = 256 };
 
 struct CopyFinder {
     ReduceFactor factor;
@@ -33,8 +33,11 @@ struct CopyFinder {
 void InitCopyFinder(CopyFinder& finder, const uint8_t* data, size_t start, size_t end, const ReduceFactor& factor,
                     uint16_t chainLimit);
 
-// Copies that may start at data position pos and end by the stretch's end, nearest
-// first, each longer than the one before (a farther copy of no greater
-// length differs only in its distance byte, and is left out). Inserts pos and everything before it
+// Copies that may start at data position pos and end by the stretch's end,
+// nearest first, each as long as it can be: one for every earlier
+// occurrence the chains hold, up to the chain limit. A farther copy of no
+// greater length is kept too: its distance makes other bytes after DLE,
+// which the follower sets may code in fewer bits, and its last byte is the
+// context of whatever comes next. Inserts pos and everything before it
 // into the chains. Returns how many were written to out.
 uint16_t FindCopies(CopyFinder& finder, size_t pos, CopyCandidate* out);

@@ -15,75 +15,149 @@ namespace {
 constexpr size_t ParseBlockBytes = size_t(1) << 18;
 constexpr uint32_t Unreached = 0xFFFFFFFF;
 
-struct PathStep {
+// The cost of the next byte depends on the stream byte before it, so the
+// cheapest way to a position is not always the best way on: a path a few
+// bits dearer may end on a byte whose follower set holds what comes next.
+// Each position keeps the cheapest paths that end on different bytes,
+// cheapest first.
+constexpr uint8_t PathEnds = 3;
+
+struct PathEnd {
     uint32_t cost;     // bits from the block's start
-    uint8_t lastByte;  // last stream byte on the best path here: the next byte's context
+    uint8_t lastByte;  // last stream byte of this path: the next byte's context
+    uint8_t from;      // which end of the position the step came from
     ReduceToken token; // the step that reached here
 };
 
-inline uint32_t BytesCost(const FollowerCosts& costs, uint8_t previous, const EscapedBytes& e) {
+struct PathNode {
+    PathEnd ends[PathEnds];
+};
+
+// Bits of the bytes after the first, each after the one before it.
+inline uint32_t TailCost(const FollowerCosts& costs, const EscapedBytes& e) {
     uint32_t bits = 0;
-    for (uint8_t i = 0; i < e.count; ++i) {
-        bits += costs.bits[previous][e.bytes[i]];
-        previous = e.bytes[i];
-    }
+    for (uint8_t i = 1; i < e.count; ++i) bits += costs.bits[e.bytes[i - 1]][e.bytes[i]];
     return bits;
 }
 
-inline void Relax(PathStep& target, uint32_t cost, const EscapedBytes& e, ReduceToken token) {
-    if (cost < target.cost) {
-        target.cost = cost;
-        target.lastByte = e.bytes[e.count - 1];
-        target.token = token;
+inline void Relax(PathNode& target, uint32_t cost, uint8_t lastByte, ReduceToken token, uint8_t from) {
+    PathEnd* ends = target.ends;
+    if (cost >= ends[PathEnds - 1].cost) return;  // dearer than every end there
+    uint8_t slot = 0;
+    while (slot < PathEnds && ends[slot].cost != Unreached && ends[slot].lastByte != lastByte) ++slot;
+    if (slot == PathEnds) slot = PathEnds - 1;  // every end differs: the dearest may go
+    if (cost >= ends[slot].cost) return;
+    while (slot > 0 && ends[slot - 1].cost > cost) {
+        ends[slot] = ends[slot - 1];
+        --slot;
+    }
+    ends[slot] = PathEnd{cost, lastByte, from, token};
+}
+
+// The bits after DLE of every copy whose length fits the byte after DLE,
+// by distance and length: the inner loop of the search looks them up.
+// Copies the format cannot say cost NoCopy.
+constexpr uint16_t NoCopy = 0xFFFF;
+
+struct CopyCosts {
+    uint16_t lengthCodes;         // lengths ShortestCopy to ShortestCopy + lengthCodes - 1
+    std::vector<uint16_t> tail;   // [(distance - 1) * lengthCodes + length - ShortestCopy]
+};
+
+void PriceCopies(const ReduceFactor& factor, const FollowerCosts& costs, CopyCosts& prices) {
+    prices.lengthCodes = factor.lengthMask;
+    prices.tail.assign(size_t(factor.longestDistance) * prices.lengthCodes, NoCopy);
+    for (uint16_t distance = 1; distance <= factor.longestDistance; ++distance) {
+        uint16_t* row = &prices.tail[size_t(distance - 1) * prices.lengthCodes];
+        for (uint16_t code = 0; code < prices.lengthCodes; ++code) {
+            uint16_t length = static_cast<uint16_t>(code + ShortestCopy);
+            if (CopyExpressible(length, distance)) {
+                row[code] = static_cast<uint16_t>(TailCost(costs, EscapeCopy(factor, length, distance)));
+            }
+        }
     }
 }
 
 // The shortest path through one block. The block starts after the byte
 // `context` in the stream.
 std::vector<ReduceToken> ParseBlock(const uint8_t* data, size_t blockStart, size_t blockEnd, const ReduceFactor& factor,
-                                    const FollowerCosts& costs, const ReduceParseOptions& options, uint8_t context) {
+                                    const FollowerCosts& costs, const CopyCosts& prices,
+                                    const ReduceParseOptions& options, uint8_t context) {
     CopyFinder finder;
     InitCopyFinder(finder, data, blockStart, blockEnd, factor, options.chainLimit);
     size_t blockSize = blockEnd - blockStart;
-    std::vector<PathStep> path(blockSize + 1, PathStep{Unreached, 0, ReduceToken{0, 0}});
-    path[0].cost = 0;
-    path[0].lastByte = context;
+    PathNode unreached;
+    for (PathEnd& end : unreached.ends) end = PathEnd{Unreached, 0, 0, ReduceToken{0, 0}};
+    std::vector<PathNode> path(blockSize + 1, unreached);
+    path[0].ends[0].cost = 0;
+    path[0].ends[0].lastByte = context;
     CopyCandidate candidates[MaxCopyCandidates];
     size_t skipUntil = 0;
     for (size_t i = 0; i < blockSize; ++i) {
         size_t pos = blockStart + i;
-        const PathStep here = path[i];
-        uint8_t previous = here.lastByte;
+        const PathNode here = path[i];
 
         EscapedBytes literal = EscapeLiteral(data[pos]);
-        Relax(path[i + 1], here.cost + BytesCost(costs, previous, literal), literal, ReduceToken{1, 0});
+        uint32_t literalTail = TailCost(costs, literal);
+        uint8_t literalLast = literal.bytes[literal.count - 1];
+        for (uint8_t k = 0; k < PathEnds && here.ends[k].cost != Unreached; ++k) {
+            uint32_t cost = here.ends[k].cost + costs.bits[here.ends[k].lastByte][literal.bytes[0]] + literalTail;
+            Relax(path[i + 1], cost, literalLast, ReduceToken{1, 0}, k);
+        }
 
         // Inside a long copy just taken, positions are not weighed as
         // starting points; the finder catches up on them at the next search.
         if (i < skipUntil) continue;
         uint16_t found = FindCopies(finder, pos, candidates);
         if (found == 0) continue;
-        const CopyCandidate& longest = candidates[found - 1];
-        if (longest.length >= options.niceLength) {
-            EscapedBytes e = EscapeCopy(factor, longest.length, longest.distance);
-            Relax(path[i + longest.length], here.cost + BytesCost(costs, previous, e), e,
-                  ReduceToken{longest.length, longest.distance});
-            skipUntil = i + longest.length;
+        // A copy's bytes after DLE do not depend on what came before it, so
+        // every copy from here starts from the end that makes DLE cheapest.
+        uint8_t from = 0;
+        uint32_t base = Unreached;
+        for (uint8_t k = 0; k < PathEnds && here.ends[k].cost != Unreached; ++k) {
+            uint32_t cost = here.ends[k].cost + costs.bits[here.ends[k].lastByte][Dle];
+            if (cost < base) {
+                base = cost;
+                from = k;
+            }
+        }
+        uint16_t longest = 0;
+        for (uint16_t c = 1; c < found; ++c) {
+            if (candidates[c].length > candidates[longest].length) longest = c;
+        }
+        if (candidates[longest].length >= options.niceLength) {
+            const CopyCandidate& c = candidates[longest];
+            EscapedBytes e = EscapeCopy(factor, c.length, c.distance);
+            Relax(path[i + c.length], base + TailCost(costs, e), e.bytes[e.count - 1],
+                  ReduceToken{c.length, c.distance}, from);
+            skipUntil = i + c.length;
             continue;
         }
-        uint16_t shortest = ShortestCopy;
-        for (uint16_t k = 0; k < found; ++k) {
-            const CopyCandidate& c = candidates[k];
-            for (uint16_t length = shortest; length <= c.length; ++length) {
-                if (!CopyExpressible(length, c.distance)) continue;
-                EscapedBytes e = EscapeCopy(factor, length, c.distance);
-                Relax(path[i + length], here.cost + BytesCost(costs, previous, e), e, ReduceToken{length, c.distance});
+        for (uint16_t n = 0; n < found; ++n) {
+            const CopyCandidate& c = candidates[n];
+            uint8_t last = static_cast<uint8_t>(c.distance - 1);  // the low byte of the distance ends every copy
+            const uint16_t* row = &prices.tail[size_t(c.distance - 1) * prices.lengthCodes];
+            uint16_t shortForm = static_cast<uint16_t>(ShortestCopy + prices.lengthCodes - 1);
+            uint16_t length = ShortestCopy;
+            for (; length <= c.length && length <= shortForm; ++length) {
+                uint16_t tail = row[length - ShortestCopy];
+                if (tail == NoCopy) continue;
+                Relax(path[i + length], base + tail, last, ReduceToken{length, c.distance}, from);
             }
-            shortest = static_cast<uint16_t>(c.length + 1);
+            for (; length <= c.length; ++length) {
+                EscapedBytes e = EscapeCopy(factor, length, c.distance);
+                Relax(path[i + length], base + TailCost(costs, e), last, ReduceToken{length, c.distance}, from);
+            }
         }
     }
     std::vector<ReduceToken> tokens;
-    for (size_t i = blockSize; i > 0; i -= path[i].token.length) tokens.push_back(path[i].token);
+    uint8_t k = 0;
+    for (size_t i = blockSize; i > 0;) {
+        const PathEnd& end = path[i].ends[k];
+        tokens.push_back(end.token);
+        k = end.from;
+        i -= end.token.length;
+    }
     return std::vector<ReduceToken>(tokens.rbegin(), tokens.rend());
 }
 
@@ -96,13 +170,16 @@ std::vector<ReduceToken> ParseBlock(const uint8_t* data, size_t blockStart, size
 std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const ReduceFactor& factor,
                                        const FollowerCosts& costs, const ReduceParseOptions& options) {
     size_t blocks = (size + ParseBlockBytes - 1) / ParseBlockBytes;
+    CopyCosts prices;
+    PriceCopies(factor, costs, prices);
     std::vector<std::vector<ReduceToken>> blockTokens(blocks);
     std::atomic<size_t> nextBlock(0);
     auto work = [&] {
         for (size_t b = nextBlock++; b < blocks; b = nextBlock++) {
             size_t start = b * ParseBlockBytes;
             size_t end = std::min(size, start + ParseBlockBytes);
-            blockTokens[b] = ParseBlock(data, start, end, factor, costs, options, start == 0 ? 0 : data[start - 1]);
+            blockTokens[b] = ParseBlock(data, start, end, factor, costs, prices, options,
+                                         start == 0 ? 0 : data[start - 1]);
         }
     };
     size_t threads = std::min<size_t>(blocks, std::max(1u, std::thread::hardware_concurrency()));

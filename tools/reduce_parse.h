@@ -1,8 +1,9 @@
 // Chooses literals and copies for a reduced member so that the stream is as
 // short as possible under given per-byte costs: a shortest path over the
-// positions of the data, each position reached by a literal or a copy, the
-// cost of each step taken from the follower costs after the byte that the
-// best path to its start ends with.
+// positions of the data, each position reached by a literal or a copy from
+// any distance the finder offers, the cost of each step taken from the
+// follower costs after the byte that the path to its start ends with (each
+// position keeps a few paths that end on different bytes).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
