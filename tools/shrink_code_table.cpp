@@ -31,6 +31,16 @@ uint16_t AddCode(ShrinkCodeTable& table, uint16_t prefix, uint8_t byte) {
     return code;
 }
 
+void TakeBackLastCode(ShrinkCodeTable& table) {
+    uint16_t code = table.freeCodes[--table.nextFree];
+    uint16_t prefix = table.prefixCode[code];
+    table.childCount[prefix]--;
+    uint16_t& slot = table.childOf[static_cast<uint32_t>(prefix) * 256 + table.suffixByte[code]];
+    if (slot == code) slot = 0;
+    table.prefixCode[code] = NoCode;
+    table.suffixByte[code] = 0;
+}
+
 void PartialClear(ShrinkCodeTable& table) {
     // The reader collects the leaves in ascending order on its stack and pops
     // them from the highest down, so every freed code goes to the front of

@@ -49,6 +49,12 @@ inline uint16_t CodeAboutToBeAssigned(const ShrinkCodeTable& table) {
 // table is full (the reader then assigns nothing either).
 uint16_t AddCode(ShrinkCodeTable& table, uint16_t prefix, uint8_t byte);
 
+// Takes back the code the last AddCode assigned, for an encoder that tries a
+// way of going on and then goes back to where it was. Codes come back in the
+// reverse order of their assignment; lastAssigned and highestInUse are the
+// caller's to restore.
+void TakeBackLastCode(ShrinkCodeTable& table);
+
 // The reader's partial clear: frees every assigned code that had no child
 // when the clear began; the lowest freed code is handed out first afterwards.
 void PartialClear(ShrinkCodeTable& table);

@@ -13,17 +13,30 @@ namespace {
 // of them would cost far more than it gains.
 constexpr uint16_t FlexibleCandidates = 64;
 
+// Positions looked at per position when finding where strings come again.
+constexpr uint16_t ReuseChainLimit = 64;
+
 struct ShrinkState {
     const uint8_t* data;
     size_t size;
+    // reuse[p]: how many bytes from p on agree with the bytes at some later
+    // position within the reuse window, at most 255 (255: 255 or more).
+    // Empty when no parse asks.
+    const std::vector<uint8_t>* reuse;
     ShrinkCodeTable table;
     BitPacker out;
     uint8_t width = ShrinkMinWidth;
     ShrinkStats stats;
+    uint16_t previous;  // the code sent last
+    size_t pos;         // where the next code's string starts
+    // While a parse is being tried, codes are only counted, in trialBits.
+    bool trial = false;
+    uint64_t trialBits = 0;
 };
 
 void PutCode(ShrinkState& s, uint16_t code) {
-    PutBits(s.out, code, s.width);
+    if (s.trial) s.trialBits += s.width;
+    else PutBits(s.out, code, s.width);
     s.stats.codes++;
 }
 
@@ -67,17 +80,37 @@ uint16_t LongestLength(const ShrinkState& s, size_t pos) {
     return length;
 }
 
-// A shorter string than the longest can pay: the next code may then reach
+// Where the longest strings of `depth` codes in a row from pos end, counted
+// from pos. The table as it stands serves for all of them: what the reader
+// adds meanwhile are strings that start before pos.
+size_t Reach(const ShrinkState& s, size_t pos, uint8_t depth) {
+    size_t end = pos;
+    for (uint8_t d = 0; d < depth && end < s.size; ++d) end += LongestLength(s, end);
+    return end - pos;
+}
+
+// True when the longest string at pos and the byte after it come again
+// within the reuse window.
+bool LongestComesAgain(const ShrinkState& s, size_t pos, uint16_t longest) {
+    uint8_t agree = (*s.reuse)[pos];
+    return agree == 255 || agree > longest;
+}
+
+// A shorter string than the longest can pay: the next codes may then reach
 // further. It costs too, because the code the reader makes of the shorter
-// string and its next byte is one the table already holds, a code wasted;
-// so a shorter string is taken only when it gains at least `margin` bytes.
-uint16_t ChooseLength(const ShrinkState& s, size_t pos, uint16_t longest, uint8_t margin) {
-    if (margin == 0 || pos + longest >= s.size) return longest;
+// string and its next byte is one the table already holds, a code wasted,
+// where the longest would have given a new string; so a shorter string is
+// taken only when it gains at least the margin in bytes, and the margin is
+// 1 when that new string would not have been used soon anyway.
+uint16_t ChooseLength(const ShrinkState& s, size_t pos, uint16_t longest, const ShrinkParse& parse) {
+    if (parse.margin == 0 || pos + longest >= s.size) return longest;
+    uint8_t margin = parse.margin;
+    if (parse.reusedMargin != 0) margin = LongestComesAgain(s, pos, longest) ? parse.reusedMargin : 1;
     uint16_t best = longest;
-    size_t bestReach = longest + LongestLength(s, pos + longest) + margin - 1;
+    size_t bestReach = longest + Reach(s, pos + longest, parse.depth) + margin - 1;
     uint16_t lowest = longest > FlexibleCandidates ? longest - FlexibleCandidates : 1;
     for (uint16_t j = longest - 1; j >= lowest; --j) {
-        size_t reach = j + LongestLength(s, pos + j);
+        size_t reach = j + Reach(s, pos + j, parse.depth);
         if (reach > bestReach) {
             bestReach = reach;
             best = j;
@@ -110,15 +143,112 @@ bool WidthExhausted(const ShrinkState& s) {
     return next == NoCode || next >= s.table.usableLimit;
 }
 
-}  // namespace
+// Codes until a clear is due or the data has all been coded. Returns true
+// when a clear is due.
+bool CodeUntilClear(ShrinkState& s, const ShrinkParse& parse, uint16_t* chain) {
+    while (s.pos < s.size) {
+        // A clear goes between two codes, before the reader assigns the code
+        // for (previous code, first byte of the next string).
+        if ((WidthExhausted(s) || TableFull(s)) && SafeToClear(s, s.previous)) return true;
+        // The reader assigns this code only once it has the next code in
+        // hand; the encoder can assign it now. Should the next string be that
+        // very code, the reader meets a free code and rebuilds it from the
+        // previous string and that string's first byte, which is what the
+        // code holds (the next string starts with the previous one).
+        AddCode(s.table, s.previous, s.data[s.pos]);
+        uint16_t longest = StringChain(s, s.pos, chain);
+        uint16_t length = ChooseLength(s, s.pos, longest, parse);
+        // When that took the last free code, a clear must come right after
+        // this code, so this code must survive it; a string's prefix always
+        // has a child (the string itself).
+        if (TableFull(s) && !SurvivesClear(s, chain[length]) && length > 1) length--;
+        uint16_t code = chain[length];
+        PutCodeWidening(s, code);
+        s.previous = code;
+        s.pos += length;
+    }
+    return false;
+}
 
-std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const ShrinkOptions& options,
-                                       ShrinkStats* stats) {
+// Tries each parse on the stretch up to the next clear (or the end) and
+// takes every trace of the try back; answers the one that costs the fewest
+// bits per byte, the first of them on a tie. The clear's own codes cost the
+// same after any parse and are left out.
+size_t BestParseForStretch(ShrinkState& s, const std::vector<ShrinkParse>& parses, uint16_t* chain) {
+    const uint16_t nextFree = s.table.nextFree, lastAssigned = s.table.lastAssigned;
+    const uint16_t highestInUse = s.table.highestInUse, previous = s.previous;
+    const uint8_t width = s.width;
+    const uint32_t codes = s.stats.codes;
+    const size_t pos = s.pos;
+    size_t best = 0;
+    double bestRate = 0;
+    s.trial = true;
+    for (size_t i = 0; i < parses.size(); ++i) {
+        s.trialBits = 0;
+        CodeUntilClear(s, parses[i], chain);
+        double rate = double(s.trialBits) / double(s.pos - pos);
+        if (i == 0 || rate < bestRate) {
+            bestRate = rate;
+            best = i;
+        }
+        while (s.table.nextFree > nextFree) TakeBackLastCode(s.table);
+        s.table.lastAssigned = lastAssigned;
+        s.table.highestInUse = highestInUse;
+        s.previous = previous;
+        s.width = width;
+        s.stats.codes = codes;
+        s.pos = pos;
+    }
+    s.trial = false;
+    return best;
+}
+
+// How far the data at each position agrees with the data at a later
+// position at most `window` bytes on: hash chains over three-byte
+// prefixes, built from the end backwards.
+std::vector<uint8_t> FindReuse(const uint8_t* data, size_t size, uint16_t window) {
+    enum : uint32_t { HashBits = 16, NoPosition = 0xFFFFFFFF };
+    std::vector<uint8_t> reuse(size, 0);
+    uint32_t ringSize = 1;
+    while (ringSize <= window) ringSize <<= 1;
+    std::vector<uint32_t> head(size_t(1) << HashBits, NoPosition);
+    std::vector<uint32_t> next(ringSize, NoPosition);  // by position mod ringSize: the next one with its hash
+    for (size_t p = size >= 3 ? size - 3 + 1 : 0; p-- > 0;) {
+        uint32_t v = data[p] | (uint32_t(data[p + 1]) << 8) | (uint32_t(data[p + 2]) << 16);
+        uint32_t hash = (v * 2654435761u) >> (32 - HashBits);
+        size_t longest = 0;
+        uint32_t q = head[hash];
+        for (uint16_t steps = 0; q != NoPosition && q - p <= window && steps < ReuseChainLimit; ++steps) {
+            size_t room = size - q < 255 ? size - q : 255;
+            size_t length = 0;
+            while (length < room && data[p + length] == data[q + length]) length++;
+            if (length > longest) longest = length;
+            if (longest == 255) break;
+            q = next[q & (ringSize - 1)];
+        }
+        reuse[p] = static_cast<uint8_t>(longest);
+        next[p & (ringSize - 1)] = head[hash];
+        head[hash] = static_cast<uint32_t>(p);
+    }
+    return reuse;
+}
+
+bool AsksForReuse(const ShrinkOptions& options) {
+    for (const ShrinkParse& parse : options.parses) {
+        if (parse.margin != 0 && parse.reusedMargin != 0) return true;
+    }
+    return false;
+}
+
+std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOptions& options,
+                            const std::vector<uint8_t>* reuse, ShrinkStats* stats) {
     if (size == 0) return {};
     std::unique_ptr<ShrinkState> state(new ShrinkState);
     ShrinkState& s = *state;
     s.data = data;
     s.size = size;
+    s.reuse = reuse;
+    s.stats.parseWins.assign(options.parses.size(), 0);
     InitShrinkCodeTable(s.table);
     // Code 8191 is never sent: it stays a leaf, so it is free after every
     // clear, it is the last code handed out, and when the table fills the
@@ -130,59 +260,67 @@ std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const S
 
     // The reader takes the first code as a plain byte and assigns nothing
     // for it.
-    uint16_t previous = data[0];
-    PutCode(s, previous);
-    size_t pos = 1;
-    while (pos < size) {
-        // A clear goes between two codes, before the reader assigns the code
-        // for (previous code, first byte of the next string).
-        if ((WidthExhausted(s) || TableFull(s)) && SafeToClear(s, previous)) {
-            PutCode(s, ShrinkControlCode);
-            PutCode(s, ShrinkPartialClear);
-            PartialClear(s.table);
-            s.stats.partialClears++;
-        }
-        // The reader assigns this code only once it has the next code in
-        // hand; the encoder can assign it now. Should the next string be that
-        // very code, the reader meets a free code and rebuilds it from the
-        // previous string and that string's first byte, which is what the
-        // code holds (the next string starts with the previous one).
-        AddCode(s.table, previous, data[pos]);
-        uint16_t longest = StringChain(s, pos, chain.get());
-        uint16_t length = ChooseLength(s, pos, longest, options.lookaheadMargin);
-        // When that took the last free code, a clear must come right after
-        // this code, so this code must survive it; a string's prefix always
-        // has a child (the string itself).
-        if (TableFull(s) && !SurvivesClear(s, chain[length]) && length > 1) length--;
-        uint16_t code = chain[length];
-        PutCodeWidening(s, code);
-        previous = code;
-        pos += length;
+    s.previous = data[0];
+    PutCode(s, s.previous);
+    s.pos = 1;
+    for (;;) {
+        size_t parse = options.parses.size() > 1 && s.pos < size ? BestParseForStretch(s, options.parses, chain.get()) : 0;
+        s.stats.parseWins[parse]++;
+        if (!CodeUntilClear(s, options.parses[parse], chain.get())) break;
+        PutCode(s, ShrinkControlCode);
+        PutCode(s, ShrinkPartialClear);
+        PartialClear(s.table);
+        s.stats.partialClears++;
     }
     s.stats.finalWidth = s.width;
     if (stats) *stats = s.stats;
     return FinishBits(s.out);
 }
 
-// Which of these wins depends on the data: text likes 12 or 13 bits and
+}  // namespace
+
+std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const ShrinkOptions& options,
+                                       ShrinkStats* stats) {
+    std::vector<uint8_t> reuse;
+    if (size > 0 && AsksForReuse(options)) reuse = FindReuse(data, size, options.reuseWindow);
+    return Shrink(data, size, options, &reuse, stats);
+}
+
+// Which code width wins depends on the data: text likes 12 or 13 bits and
 // few clears, pictures that hardly repeat do best with narrow codes and a
-// clear whenever that narrow table fills; the look-ahead and its margin
-// win on some data and lose on other. The attempts share nothing but the
-// input, so they run side by side.
+// clear whenever that narrow table fills. Which parse wins changes within
+// one member too, so at each width one attempt weighs a choice of parses
+// after every clear. That choice only looks as far as the next clear, and
+// a parse that wins there can leave a table that serves worse afterwards;
+// so each width also tries the plain look-ahead margins on their own,
+// for the whole member. The attempts share nothing but the input, so they
+// run side by side.
 std::vector<uint8_t> ShrinkBytes(const uint8_t* data, size_t size) {
+    if (size == 0) return {};
+    std::vector<ShrinkParse> choices;
+    for (uint8_t margin = 0; margin <= 4; ++margin) choices.push_back(ShrinkParse{margin, 1, 0});
+    choices.push_back(ShrinkParse{2, 2, 0});
+    choices.push_back(ShrinkParse{3, 2, 0});
+    for (uint8_t margin = 2; margin <= 4; ++margin) choices.push_back(ShrinkParse{1, 1, margin});
+    choices.push_back(ShrinkParse{1, 2, 3});
+    choices.push_back(ShrinkParse{1, 2, 4});
+    choices.push_back(ShrinkParse{2, 3, 0});
     std::vector<ShrinkOptions> attempts;
     for (uint8_t maxWidth = ShrinkMinWidth; maxWidth <= ShrinkMaxWidth; ++maxWidth) {
+        ShrinkOptions options;
+        options.maxWidth = maxWidth;
+        options.parses = choices;
+        attempts.push_back(options);
         for (uint8_t margin = 0; margin <= 4; ++margin) {
-            ShrinkOptions options;
-            options.maxWidth = maxWidth;
-            options.lookaheadMargin = margin;
+            options.parses = {ShrinkParse{margin, 1, 0}};
             attempts.push_back(options);
         }
     }
+    std::vector<uint8_t> reuse = FindReuse(data, size, attempts[0].reuseWindow);
     std::vector<std::vector<uint8_t>> results(attempts.size());
     std::vector<std::thread> workers;
     for (size_t i = 0; i < attempts.size(); ++i) {
-        workers.emplace_back([&, i] { results[i] = ShrinkWithOptions(data, size, attempts[i]); });
+        workers.emplace_back([&, i] { results[i] = Shrink(data, size, attempts[i], &reuse, nullptr); });
     }
     for (std::thread& worker : workers) worker.join();
     size_t best = 0;

@@ -1,26 +1,47 @@
 // Shrinking (method 1): LZW codes of 9 to 13 bits over a table of 8192
-// codes that the reader only ever clears in part. ShrinkBytes tries a few
-// code widths and ways of parsing and keeps the shortest stream;
-// ShrinkWithOptions runs one of them.
+// codes that the reader only ever clears in part. ShrinkBytes tries every
+// code width and, within each, weighs a few ways of parsing afresh after
+// every clear; it keeps the shortest stream. ShrinkWithOptions runs one
+// width.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 #include <vector>
 
+// How the string for each code is chosen.
+struct ShrinkParse {
+    // 0: always the longest string in the table. From 1 on: look ahead, and
+    // take a shorter string when the codes after it then end at least this
+    // many bytes further on than they would after the longest.
+    uint8_t margin = 0;
+    // How many codes after this one the look-ahead follows (1 to 3).
+    uint8_t depth = 1;
+    // The margin when the code the reader makes after the longest string
+    // (that string and the byte after it) would be worth having: when that
+    // string comes again within the reuse window. 0: `margin` either way.
+    // When it does not come again, that code would be wasted anyway, and
+    // any gain in reach pays: the margin is then 1.
+    uint8_t reusedMargin = 0;
+};
+
 struct ShrinkOptions {
     // 9 to 13: codes never grow wider; once every code of this width is in
     // use, the encoder asks for a partial clear at the next safe moment.
     uint8_t maxWidth = 13;
-    // 0: always the longest string in the table. From 1 on: look one code
-    // ahead, and take a shorter string when the next code then ends at
-    // least this many bytes further on than it would after the longest.
-    uint8_t lookaheadMargin = 0;
+    // One parse for the whole member, or several: then at the start and
+    // after every clear each is tried on the stretch up to the next clear,
+    // and the one that codes it in the fewest bits per byte is taken.
+    std::vector<ShrinkParse> parses = {ShrinkParse()};
+    // Bytes ahead in which a string counts as coming again.
+    uint16_t reuseWindow = 500;
 };
 
 struct ShrinkStats {
     uint32_t codes = 0;  // control codes included
     uint32_t partialClears = 0;
     uint8_t finalWidth = 9;
+    // How many stretches each parse won (when there are several).
+    std::vector<uint32_t> parseWins;
 };
 
 std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const ShrinkOptions& options,

@@ -47,7 +47,7 @@ TEST_F(ShrinkEncoder, EveryWidthLimitSurvivesRepeatedPartialClears) {
                                    ", look-ahead margin " + std::to_string(margin);
                 ShrinkOptions options;
                 options.maxWidth = maxWidth;
-                options.lookaheadMargin = margin;
+                options.parses = {ShrinkParse{margin, 1, 0}};
                 ShrinkStats stats;
                 Bytes stream = ShrinkWithOptions(input.bytes.data(), input.bytes.size(), options, &stats);
                 // The cases are only worth something if they clear the table
