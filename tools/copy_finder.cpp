@@ -20,6 +20,24 @@ void InsertUpTo(CopyFinder& f, size_t textPos) {
     }
 }
 
+// How many bytes from source on equal those from target, at most room;
+// eight at a time while at least eight are left.
+size_t MatchLength(const uint8_t* source, const uint8_t* target, size_t room) {
+    size_t length = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The lowest differing bit lies in the first differing byte.
+    while (length + 8 <= room) {
+        uint64_t a, b;
+        memcpy(&a, source + length, 8);
+        memcpy(&b, target + length, 8);
+        if (a != b) return length + static_cast<size_t>(__builtin_ctzll(a ^ b) / 8);
+        length += 8;
+    }
+#endif
+    while (length < room && source[length] == target[length]) length++;
+    return length;
+}
+
 }  // namespace
 
 void InitCopyFinder(CopyFinder& f, const uint8_t* data, size_t start, size_t end, const ReduceFactor& factor,
@@ -51,8 +69,7 @@ uint16_t FindCopies(CopyFinder& f, size_t pos, CopyCandidate* out) {
             size_t distance = here - candidate;
             if (distance > f.factor.longestDistance) break;
             const uint8_t* source = &f.text[candidate];
-            size_t length = 0;
-            while (length < room && source[length] == target[length]) length++;
+            size_t length = MatchLength(source, target, room);
             // Positions that only share the hash have nothing to copy.
             if (length >= ShortestCopy) {
                 out[found++] = CopyCandidate{static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};

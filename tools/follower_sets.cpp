@@ -20,6 +20,24 @@ void CountPairs(const std::vector<uint8_t>& stream, PairCounts& counts) {
     }
 }
 
+namespace {
+
+// The followers of p, most frequent first (the lower byte first on a tie).
+void FollowersByCount(const PairCounts& counts, uint16_t p, uint8_t* order) {
+    for (uint16_t x = 0; x < 256; ++x) order[x] = static_cast<uint8_t>(x);
+    std::stable_sort(order, order + 256, [&](uint8_t a, uint8_t b) { return counts.after[p][a] > counts.after[p][b]; });
+}
+
+void SetFollowers(FollowerSets& sets, uint16_t p, const uint8_t* order, uint16_t count) {
+    sets.count[p] = static_cast<uint8_t>(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        sets.followers[p][i] = order[i];
+        sets.indexOf[p][order[i]] = static_cast<int8_t>(i);
+    }
+}
+
+}  // namespace
+
 // With the n most frequent followers in the set, they cost a flag bit and
 // an index each, every other byte a flag bit and 8 bits, and the set itself
 // 8 bits a member; an empty set makes every byte cost just 8 bits. The
@@ -29,14 +47,9 @@ void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets) {
     memset(sets.indexOf, -1, sizeof sets.indexOf);
     for (uint16_t p = 0; p < 256; ++p) {
         uint8_t order[256];
+        FollowersByCount(counts, p, order);
         uint64_t total = 0;
-        for (uint16_t x = 0; x < 256; ++x) {
-            order[x] = static_cast<uint8_t>(x);
-            total += counts.after[p][x];
-        }
-        std::stable_sort(order, order + 256, [&](uint8_t a, uint8_t b) {
-            return counts.after[p][a] > counts.after[p][b];
-        });
+        for (uint16_t x = 0; x < 256; ++x) total += counts.after[p][x];
         uint64_t bestBits = total * PlainBits;
         uint16_t bestCount = 0;
         uint64_t inSet = 0;
@@ -49,11 +62,18 @@ void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets) {
                 bestCount = n;
             }
         }
-        sets.count[p] = static_cast<uint8_t>(bestCount);
-        for (uint16_t i = 0; i < bestCount; ++i) {
-            sets.followers[p][i] = order[i];
-            sets.indexOf[p][order[i]] = static_cast<int8_t>(i);
-        }
+        SetFollowers(sets, p, order, bestCount);
+    }
+}
+
+void FillFollowerSets(const PairCounts& counts, FollowerSets& sets) {
+    memset(sets.indexOf, -1, sizeof sets.indexOf);
+    for (uint16_t p = 0; p < 256; ++p) {
+        uint8_t order[256];
+        FollowersByCount(counts, p, order);
+        uint16_t count = 0;
+        while (count < MaxFollowers && counts.after[p][order[count]] > 0) count++;
+        SetFollowers(sets, p, order, count);
     }
 }
 

@@ -25,6 +25,10 @@ struct FollowerCosts {
 // The first byte of the stream is coded after 0, as if 0 came before it.
 void CountPairs(const std::vector<uint8_t>& stream, PairCounts& counts);
 void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets);
+// Every set as large as it may be: the 32 most frequent followers (or all
+// that occur), whether they pay or not. A starting point for the parse
+// that makes following bytes look cheap.
+void FillFollowerSets(const PairCounts& counts, FollowerSets& sets);
 void CostsOfFollowerSets(const FollowerSets& sets, FollowerCosts& costs);
 // Every byte costs 8 bits: the sets are all empty.
 void PlainByteCosts(FollowerCosts& costs);

@@ -13,6 +13,7 @@ struct ReduceWork {
     FollowerSets sets;
     FollowerCosts costs;
     FollowerSets bestSets;
+    PairCounts bestCounts;
     std::vector<uint8_t> bestStream;
     uint64_t bestBits = ~uint64_t(0);
 };
@@ -45,18 +46,12 @@ void PutStream(BitPacker& out, const std::vector<uint8_t>& stream, const Followe
     }
 }
 
-}  // namespace
 
-std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t factor,
-                                       const ReduceOptions& options) {
-    if (size == 0) return {};
-    ReduceFactor f = ReduceFactorFor(factor);
-    std::unique_ptr<ReduceWork> work(new ReduceWork);
-    ReduceWork& w = *work;
-    // The first round counts every byte as 8 bits, which makes it look for
-    // the parse with the fewest stream bytes; later rounds use the sets the
-    // round before chose.
-    PlainByteCosts(w.costs);
+// Rounds of parse and choice of sets from the costs in w.costs, until one
+// gains nothing over the round before it (or the rounds run out); the best
+// member of all rounds so far is kept in w.
+void SettleSets(ReduceWork& w, const uint8_t* data, size_t size, const ReduceFactor& f, const ReduceOptions& options) {
+    uint64_t before = ~uint64_t(0);
     for (uint8_t round = 0; round < options.rounds; ++round) {
         std::vector<ReduceToken> tokens = ParseForCosts(data, size, f, w.costs, options.parse);
         std::vector<uint8_t> stream = EscapeTokens(f, data, tokens);
@@ -67,8 +62,36 @@ std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t
         if (bits < w.bestBits) {
             w.bestBits = bits;
             w.bestSets = w.sets;
+            w.bestCounts = w.counts;
             w.bestStream = std::move(stream);
         }
+        if (bits >= before) break;
+        before = bits;
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t factor,
+                                       const ReduceOptions& options) {
+    if (size == 0) return {};
+    ReduceFactor f = ReduceFactorFor(factor);
+    std::unique_ptr<ReduceWork> work(new ReduceWork);
+    ReduceWork& w = *work;
+    // The first start counts every byte as 8 bits, which makes it look for
+    // the parse with the fewest stream bytes; later rounds use the sets the
+    // round before chose.
+    PlainByteCosts(w.costs);
+    SettleSets(w, data, size, f, options);
+    // The rounds settle where the sets and the parse suit each other, not
+    // always where they suit best: small sets make the bytes outside them
+    // dear, so the parse avoids those bytes and the sets stay small. With
+    // every set full, the parse sees the followers of the best stream so far
+    // cheap, and the rounds from there sometimes end lower.
+    if (options.fullSetsStart) {
+        FillFollowerSets(w.bestCounts, w.sets);
+        CostsOfFollowerSets(w.sets, w.costs);
+        SettleSets(w, data, size, f, options);
     }
     BitPacker out;
     PutFollowerSets(out, w.bestSets);

@@ -1,7 +1,8 @@
 // Reducing (methods 2 to 5, factor 1 to 4). ReduceBytes parses the data
 // into literals and copies, picks follower sets from the resulting stream,
-// parses again under the costs those sets give, and keeps the shortest
-// member over a few such rounds.
+// parses again under the costs those sets give, and so on until a round
+// gains nothing; then it starts again from every set filled to the brim,
+// which often settles on better sets, and keeps the shortest member of all.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -11,7 +12,8 @@
 
 struct ReduceOptions {
     ReduceParseOptions parse;
-    uint8_t rounds = 4;  // parse / choose-sets rounds
+    uint8_t rounds = 4;          // parse / choose-sets rounds at most, in each start
+    bool fullSetsStart = true;   // the second start from sets filled to the brim
 };
 
 // Empty data has no reduced form: the reader decodes at least one byte
