@@ -2,6 +2,48 @@
 
 #include <stddef.h>
 
+#include <vector>
+
+namespace {
+
+// Adds the string's code unless the lookup holds the string already.
+void LinkChild(ShrinkCodeTable& table, uint32_t key, uint16_t code) {
+    uint32_t slot = ChildHome(key);
+    while (table.childKey[slot] != NoChildKey) {
+        if (table.childKey[slot] == key) return;
+        slot = (slot + 1) & (ChildSlots - 1);
+    }
+    table.childKey[slot] = key;
+    table.childCode[slot] = code;
+}
+
+// Drops the string when the lookup holds it under this code. The keys
+// after it in its run move back where their probe allows, so that every key
+// stays reachable from its home slot without a gap.
+void UnlinkChild(ShrinkCodeTable& table, uint32_t key, uint16_t code) {
+    uint32_t slot = ChildHome(key);
+    for (;; slot = (slot + 1) & (ChildSlots - 1)) {
+        if (table.childKey[slot] == NoChildKey) return;
+        if (table.childKey[slot] == key) break;
+    }
+    if (table.childCode[slot] != code) return;
+    uint32_t hole = slot;
+    for (uint32_t next = (hole + 1) & (ChildSlots - 1); table.childKey[next] != NoChildKey;
+         next = (next + 1) & (ChildSlots - 1)) {
+        uint32_t home = ChildHome(table.childKey[next]);
+        // The key at next may fill the hole when its home does not lie
+        // after the hole on the way to next.
+        if (((next - home) & (ChildSlots - 1)) >= ((next - hole) & (ChildSlots - 1))) {
+            table.childKey[hole] = table.childKey[next];
+            table.childCode[hole] = table.childCode[next];
+            hole = next;
+        }
+    }
+    table.childKey[hole] = NoChildKey;
+}
+
+}  // namespace
+
 void InitShrinkCodeTable(ShrinkCodeTable& table) {
     for (uint32_t code = 0; code < ShrinkTableSize; ++code) {
         table.prefixCode[code] = NoCode;
@@ -10,7 +52,7 @@ void InitShrinkCodeTable(ShrinkCodeTable& table) {
         table.freeCodes[code] = static_cast<uint16_t>(code);
     }
     table.nextFree = FirstAssignedCode;
-    table.childOf.assign(static_cast<size_t>(ShrinkTableSize) * 256, 0);
+    for (uint32_t slot = 0; slot < ChildSlots; ++slot) table.childKey[slot] = NoChildKey;
     table.usableLimit = ShrinkTableSize;
     table.lastAssigned = 0;
     table.highestInUse = 0;
@@ -24,21 +66,10 @@ uint16_t AddCode(ShrinkCodeTable& table, uint16_t prefix, uint8_t byte) {
     table.childCount[prefix]++;
     // A string the table already holds gets a second code (the reader does
     // not look for duplicates); the lookup keeps the first one.
-    uint16_t& slot = table.childOf[static_cast<uint32_t>(prefix) * 256 + byte];
-    if (slot == 0 && code < table.usableLimit) slot = code;
+    if (code < table.usableLimit) LinkChild(table, ChildKey(prefix, byte), code);
     table.lastAssigned = code;
     if (code > table.highestInUse) table.highestInUse = code;
     return code;
-}
-
-void TakeBackLastCode(ShrinkCodeTable& table) {
-    uint16_t code = table.freeCodes[--table.nextFree];
-    uint16_t prefix = table.prefixCode[code];
-    table.childCount[prefix]--;
-    uint16_t& slot = table.childOf[static_cast<uint32_t>(prefix) * 256 + table.suffixByte[code]];
-    if (slot == code) slot = 0;
-    table.prefixCode[code] = NoCode;
-    table.suffixByte[code] = 0;
 }
 
 void PartialClear(ShrinkCodeTable& table) {
@@ -58,8 +89,7 @@ void PartialClear(ShrinkCodeTable& table) {
         uint16_t prefix = table.prefixCode[code];
         if (prefix != NoCode) {
             table.childCount[prefix]--;
-            uint16_t& slot = table.childOf[static_cast<uint32_t>(prefix) * 256 + table.suffixByte[code]];
-            if (slot == code) slot = 0;
+            UnlinkChild(table, ChildKey(prefix, table.suffixByte[code]), code);
         }
         table.prefixCode[code] = NoCode;
         table.suffixByte[code] = 0;

@@ -6,11 +6,19 @@
 // from (prefix, byte) to code is the encoder's own.
 #pragma once
 #include <stdint.h>
-#include <vector>
 
 #include "common/shrink_format.h"
 
 enum : uint16_t { NoCode = 0xFFFF };
+
+// The lookup from a string (prefix code, next byte) to its code is a hash
+// table of keys prefix * 256 + byte with linear probing, each key at most
+// once. It holds at most the 7935 assignable codes, so it never fills; at
+// 160 KiB the whole table is cheap to copy.
+enum : uint32_t { ChildSlotBits = 14, ChildSlots = 1u << ChildSlotBits, NoChildKey = 0xFFFFFFFF };
+
+inline uint32_t ChildKey(uint16_t prefix, uint8_t byte) { return static_cast<uint32_t>(prefix) * 256 + byte; }
+inline uint32_t ChildHome(uint32_t key) { return (key * 2654435761u) >> (32 - ChildSlotBits); }
 
 struct ShrinkCodeTable {
     uint16_t prefixCode[ShrinkTableSize];
@@ -18,9 +26,10 @@ struct ShrinkCodeTable {
     uint16_t childCount[ShrinkTableSize];
     uint16_t freeCodes[ShrinkTableSize];  // slots 257 to 8191 in use
     uint16_t nextFree;                    // 8192: no free code
-    // childOf[prefix * 256 + byte]: an assigned code for that string, or 0
-    // (no assigned code is below 257, so 0 cannot be a real answer).
-    std::vector<uint16_t> childOf;
+    // An assigned code for each string the lookup holds (no assigned code
+    // is below 257, so FindChild's 0 cannot be a real answer).
+    uint32_t childKey[ChildSlots];  // NoChildKey: an empty slot
+    uint16_t childCode[ChildSlots];
     // Codes from this one up are assigned like any other (the reader assigns
     // them) but never looked up, so the encoder never sends them: that keeps
     // every code within a chosen width.
@@ -33,8 +42,14 @@ struct ShrinkCodeTable {
 
 void InitShrinkCodeTable(ShrinkCodeTable& table);
 
+// The code of prefix + byte, or 0 when the lookup holds no such string.
 inline uint16_t FindChild(const ShrinkCodeTable& table, uint16_t prefix, uint8_t byte) {
-    return table.childOf[static_cast<uint32_t>(prefix) * 256 + byte];
+    uint32_t key = ChildKey(prefix, byte);
+    for (uint32_t slot = ChildHome(key);; slot = (slot + 1) & (ChildSlots - 1)) {
+        uint32_t found = table.childKey[slot];
+        if (found == key) return table.childCode[slot];
+        if (found == NoChildKey) return 0;
+    }
 }
 
 // The code that the next AddCode hands out, or NoCode when the table is full.
@@ -48,12 +63,6 @@ inline uint16_t CodeAboutToBeAssigned(const ShrinkCodeTable& table) {
 // takes in the code after `prefix`. Returns that code, or NoCode when the
 // table is full (the reader then assigns nothing either).
 uint16_t AddCode(ShrinkCodeTable& table, uint16_t prefix, uint8_t byte);
-
-// Takes back the code the last AddCode assigned, for an encoder that tries a
-// way of going on and then goes back to where it was. Codes come back in the
-// reverse order of their assignment; lastAssigned and highestInUse are the
-// caller's to restore.
-void TakeBackLastCode(ShrinkCodeTable& table);
 
 // The reader's partial clear: frees every assigned code that had no child
 // when the clear began; the lowest freed code is handed out first afterwards.

@@ -1,6 +1,11 @@
 #include "tools/shrink_encoder.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tools/bit_packer.h"
@@ -24,20 +29,19 @@ struct ShrinkState {
     // Empty when no parse asks.
     const std::vector<uint8_t>* reuse;
     ShrinkCodeTable table;
-    BitPacker out;
     uint8_t width = ShrinkMinWidth;
-    ShrinkStats stats;
     uint16_t previous;  // the code sent last
     size_t pos;         // where the next code's string starts
-    // While a parse is being tried, codes are only counted, in trialBits.
-    bool trial = false;
-    uint64_t trialBits = 0;
+    uint32_t codes = 0;
+    uint64_t bits = 0;
+    // nullptr while a parse is being tried: the codes are only counted.
+    BitPacker* out = nullptr;
 };
 
 void PutCode(ShrinkState& s, uint16_t code) {
-    if (s.trial) s.trialBits += s.width;
-    else PutBits(s.out, code, s.width);
-    s.stats.codes++;
+    if (s.out) PutBits(*s.out, code, s.width);
+    s.bits += s.width;
+    s.codes++;
 }
 
 // The reader never widens on its own: each step up is announced with 256, 1
@@ -170,36 +174,95 @@ bool CodeUntilClear(ShrinkState& s, const ShrinkParse& parse, uint16_t* chain) {
     return false;
 }
 
-// Tries each parse on the stretch up to the next clear (or the end) and
-// takes every trace of the try back; answers the one that costs the fewest
-// bits per byte, the first of them on a tie. The clear's own codes cost the
-// same after any parse and are left out.
-size_t BestParseForStretch(ShrinkState& s, const std::vector<ShrinkParse>& parses, uint16_t* chain) {
-    const uint16_t nextFree = s.table.nextFree, lastAssigned = s.table.lastAssigned;
-    const uint16_t highestInUse = s.table.highestInUse, previous = s.previous;
-    const uint8_t width = s.width;
-    const uint32_t codes = s.stats.codes;
-    const size_t pos = s.pos;
-    size_t best = 0;
-    double bestRate = 0;
-    s.trial = true;
-    for (size_t i = 0; i < parses.size(); ++i) {
-        s.trialBits = 0;
-        CodeUntilClear(s, parses[i], chain);
-        double rate = double(s.trialBits) / double(s.pos - pos);
-        if (i == 0 || rate < bestRate) {
-            bestRate = rate;
-            best = i;
-        }
-        while (s.table.nextFree > nextFree) TakeBackLastCode(s.table);
-        s.table.lastAssigned = lastAssigned;
-        s.table.highestInUse = highestInUse;
-        s.previous = previous;
-        s.width = width;
-        s.stats.codes = codes;
-        s.pos = pos;
+// Runs task(0) to task(count - 1) on a few threads that stay between runs
+// (a stretch between two clears can be a few hundred bytes long, too short
+// to start threads for).
+class ParallelFor {
+public:
+    explicit ParallelFor(unsigned threads) {
+        for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this, t] { Work(t); });
     }
-    s.trial = false;
+    ~ParallelFor() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+    unsigned Threads() const { return static_cast<unsigned>(workers_.size() + 1); }
+    // task(i, thread) with thread from 0 to Threads() - 1.
+    void Run(size_t count, const std::function<void(size_t, unsigned)>& task) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            task_ = &task;
+            count_ = count;
+            next_ = 0;
+            busy_ = workers_.size();
+            ++round_;
+        }
+        start_.notify_all();
+        Take(0);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        task_ = nullptr;
+    }
+
+private:
+    void Take(unsigned thread) {
+        for (size_t i = next_++; i < count_; i = next_++) (*task_)(i, thread);
+    }
+    void Work(unsigned thread) {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                start_.wait(lock, [&] { return stop_ || round_ != seen; });
+                if (stop_) return;
+                seen = round_;
+            }
+            Take(thread);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    const std::function<void(size_t, unsigned)>* task_ = nullptr;
+    size_t count_ = 0;
+    std::atomic<size_t> next_{0};
+    size_t busy_ = 0;
+    uint64_t round_ = 0;
+    bool stop_ = false;
+};
+
+// What each thread of the tries works on: a copy of the state and its own
+// string chain.
+struct TrialSpace {
+    std::unique_ptr<ShrinkState> state{new ShrinkState};
+    std::unique_ptr<uint16_t[]> chain{new uint16_t[ShrinkTableSize + 1]};
+};
+
+// Tries each parse on a copy of the state up to the next clear (or the
+// end), and answers the one that costs the fewest bits per byte there, the
+// first of them on a tie. The clear's own codes cost the same after any
+// parse and are left out.
+size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>& parses, ParallelFor& pool,
+                           std::vector<TrialSpace>& spaces) {
+    std::vector<double> rates(parses.size());
+    pool.Run(parses.size(), [&](size_t i, unsigned thread) {
+        ShrinkState& trial = *spaces[thread].state;
+        trial = s;
+        trial.out = nullptr;
+        trial.bits = 0;
+        CodeUntilClear(trial, parses[i], spaces[thread].chain.get());
+        rates[i] = double(trial.bits) / double(trial.pos - s.pos);
+    });
+    size_t best = 0;
+    for (size_t i = 1; i < parses.size(); ++i) {
+        if (rates[i] < rates[best]) best = i;
+    }
     return best;
 }
 
@@ -241,14 +304,15 @@ bool AsksForReuse(const ShrinkOptions& options) {
 }
 
 std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOptions& options,
-                            const std::vector<uint8_t>* reuse, ShrinkStats* stats) {
+                            const std::vector<uint8_t>* reuse, unsigned threads, ShrinkStats* stats) {
     if (size == 0) return {};
     std::unique_ptr<ShrinkState> state(new ShrinkState);
     ShrinkState& s = *state;
+    BitPacker out;
     s.data = data;
     s.size = size;
     s.reuse = reuse;
-    s.stats.parseWins.assign(options.parses.size(), 0);
+    s.out = &out;
     InitShrinkCodeTable(s.table);
     // Code 8191 is never sent: it stays a leaf, so it is free after every
     // clear, it is the last code handed out, and when the table fills the
@@ -257,6 +321,11 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
     uint32_t limit = 1u << options.maxWidth;
     s.table.usableLimit = static_cast<uint16_t>(limit < ShrinkTableSize - 1 ? limit : ShrinkTableSize - 1);
     std::unique_ptr<uint16_t[]> chain(new uint16_t[ShrinkTableSize + 1]);
+    ShrinkStats counts;
+    counts.parseWins.assign(options.parses.size(), 0);
+    bool weigh = options.parses.size() > 1;
+    std::unique_ptr<ParallelFor> pool(weigh ? new ParallelFor(threads) : nullptr);
+    std::vector<TrialSpace> spaces(weigh ? pool->Threads() : 0);
 
     // The reader takes the first code as a plain byte and assigns nothing
     // for it.
@@ -264,18 +333,38 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
     PutCode(s, s.previous);
     s.pos = 1;
     for (;;) {
-        size_t parse = options.parses.size() > 1 && s.pos < size ? BestParseForStretch(s, options.parses, chain.get()) : 0;
-        s.stats.parseWins[parse]++;
+        size_t parse = weigh && s.pos < size ? BestParseForStretch(s, options.parses, *pool, spaces) : 0;
+        counts.parseWins[parse]++;
         if (!CodeUntilClear(s, options.parses[parse], chain.get())) break;
         PutCode(s, ShrinkControlCode);
         PutCode(s, ShrinkPartialClear);
         PartialClear(s.table);
-        s.stats.partialClears++;
+        counts.partialClears++;
     }
-    s.stats.finalWidth = s.width;
-    if (stats) *stats = s.stats;
-    return FinishBits(s.out);
+    counts.codes = s.codes;
+    counts.finalWidth = s.width;
+    if (stats) *stats = counts;
+    return FinishBits(out);
 }
+
+// The parses weighed after every clear: the plain margins, margins that
+// look two or three codes ahead, and margins that heed whether the longest
+// string's new code would come in use.
+std::vector<ShrinkParse> StretchParses() {
+    std::vector<ShrinkParse> parses;
+    for (uint8_t margin = 0; margin <= 4; ++margin) parses.push_back(ShrinkParse{margin, 1, 0});
+    parses.push_back(ShrinkParse{2, 2, 0});
+    parses.push_back(ShrinkParse{3, 2, 0});
+    for (uint8_t margin = 2; margin <= 4; ++margin) parses.push_back(ShrinkParse{1, 1, margin});
+    parses.push_back(ShrinkParse{1, 2, 3});
+    parses.push_back(ShrinkParse{1, 2, 4});
+    parses.push_back(ShrinkParse{2, 3, 0});
+    return parses;
+}
+
+// How many of the widths, best first after the plain attempts, also get an
+// attempt that weighs the parses after every clear.
+constexpr uint8_t AdaptiveWidths = 2;
 
 }  // namespace
 
@@ -283,44 +372,58 @@ std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const S
                                        ShrinkStats* stats) {
     std::vector<uint8_t> reuse;
     if (size > 0 && AsksForReuse(options)) reuse = FindReuse(data, size, options.reuseWindow);
-    return Shrink(data, size, options, &reuse, stats);
+    return Shrink(data, size, options, &reuse, std::max(1u, std::thread::hardware_concurrency()), stats);
 }
 
 // Which code width wins depends on the data: text likes 12 or 13 bits and
 // few clears, pictures that hardly repeat do best with narrow codes and a
-// clear whenever that narrow table fills. Which parse wins changes within
-// one member too, so at each width one attempt weighs a choice of parses
-// after every clear. That choice only looks as far as the next clear, and
-// a parse that wins there can leave a table that serves worse afterwards;
-// so each width also tries the plain look-ahead margins on their own,
-// for the whole member. The attempts share nothing but the input, so they
-// run side by side.
+// clear whenever that narrow table fills. So every width is tried with the
+// plain look-ahead margins, each on its own for the whole member. Which
+// parse wins changes within one member too: at the widths that did best,
+// one more attempt weighs a choice of parses after every clear. That choice
+// only looks as far as the next clear, and a parse that wins there can
+// leave a table that serves worse afterwards, which is why the plain
+// attempts stay in the running. Attempts share nothing but the input, so
+// they run side by side.
 std::vector<uint8_t> ShrinkBytes(const uint8_t* data, size_t size) {
     if (size == 0) return {};
-    std::vector<ShrinkParse> choices;
-    for (uint8_t margin = 0; margin <= 4; ++margin) choices.push_back(ShrinkParse{margin, 1, 0});
-    choices.push_back(ShrinkParse{2, 2, 0});
-    choices.push_back(ShrinkParse{3, 2, 0});
-    for (uint8_t margin = 2; margin <= 4; ++margin) choices.push_back(ShrinkParse{1, 1, margin});
-    choices.push_back(ShrinkParse{1, 2, 3});
-    choices.push_back(ShrinkParse{1, 2, 4});
-    choices.push_back(ShrinkParse{2, 3, 0});
+    const uint8_t widths = ShrinkMaxWidth - ShrinkMinWidth + 1;
     std::vector<ShrinkOptions> attempts;
     for (uint8_t maxWidth = ShrinkMinWidth; maxWidth <= ShrinkMaxWidth; ++maxWidth) {
-        ShrinkOptions options;
-        options.maxWidth = maxWidth;
-        options.parses = choices;
-        attempts.push_back(options);
         for (uint8_t margin = 0; margin <= 4; ++margin) {
+            ShrinkOptions options;
+            options.maxWidth = maxWidth;
             options.parses = {ShrinkParse{margin, 1, 0}};
             attempts.push_back(options);
         }
     }
-    std::vector<uint8_t> reuse = FindReuse(data, size, attempts[0].reuseWindow);
-    std::vector<std::vector<uint8_t>> results(attempts.size());
+    const uint16_t reuseWindow = ShrinkOptions().reuseWindow;
+    std::vector<uint8_t> reuse;
+    std::vector<std::vector<uint8_t>> results(attempts.size() + AdaptiveWidths);
     std::vector<std::thread> workers;
+    workers.emplace_back([&] { reuse = FindReuse(data, size, reuseWindow); });
     for (size_t i = 0; i < attempts.size(); ++i) {
-        workers.emplace_back([&, i] { results[i] = Shrink(data, size, attempts[i], &reuse, nullptr); });
+        workers.emplace_back([&, i] { results[i] = Shrink(data, size, attempts[i], nullptr, 1, nullptr); });
+    }
+    for (std::thread& worker : workers) worker.join();
+    workers.clear();
+
+    std::vector<size_t> bestAtWidth(widths, 0);
+    for (size_t i = 0; i < attempts.size(); ++i) {
+        size_t w = attempts[i].maxWidth - ShrinkMinWidth;
+        if (i % 5 == 0 || results[i].size() < bestAtWidth[w]) bestAtWidth[w] = results[i].size();
+    }
+    std::vector<uint8_t> order(widths);
+    for (uint8_t w = 0; w < widths; ++w) order[w] = w;
+    std::stable_sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return bestAtWidth[a] < bestAtWidth[b]; });
+    unsigned threadsEach = std::max(1u, std::thread::hardware_concurrency() / AdaptiveWidths);
+    for (uint8_t k = 0; k < AdaptiveWidths; ++k) {
+        workers.emplace_back([&, k] {
+            ShrinkOptions options;
+            options.maxWidth = static_cast<uint8_t>(ShrinkMinWidth + order[k]);
+            options.parses = StretchParses();
+            results[attempts.size() + k] = Shrink(data, size, options, &reuse, threadsEach, nullptr);
+        });
     }
     for (std::thread& worker : workers) worker.join();
     size_t best = 0;
