@@ -244,10 +244,16 @@ struct TrialSpace {
     std::unique_ptr<uint16_t[]> chain{new uint16_t[ShrinkTableSize + 1]};
 };
 
-// Tries each parse on a copy of the state up to the next clear (or the
-// end), and answers the one that costs the fewest bits per byte there, the
-// first of them on a tie. The clear's own codes cost the same after any
-// parse and are left out.
+// A parse is judged on the stretch up to the next clear and on the one
+// after it: what a parse leaves in the table after a clear serves the next
+// stretch, and a parse that does well on one stretch alone can leave a
+// table that serves worse.
+constexpr uint8_t StretchesWeighed = 2;
+
+// Tries each parse on a copy of the state for StretchesWeighed stretches
+// (or up to the end), and answers the one that costs the fewest bits per
+// byte there, the first of them on a tie. The last clear's codes cost the
+// same after any parse and are left out.
 size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>& parses, ParallelFor& pool,
                            std::vector<TrialSpace>& spaces) {
     std::vector<double> rates(parses.size());
@@ -256,7 +262,12 @@ size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>&
         trial = s;
         trial.out = nullptr;
         trial.bits = 0;
-        CodeUntilClear(trial, parses[i], spaces[thread].chain.get());
+        for (uint8_t stretch = 1; CodeUntilClear(trial, parses[i], spaces[thread].chain.get()); ++stretch) {
+            if (stretch == StretchesWeighed) break;
+            PutCode(trial, ShrinkControlCode);
+            PutCode(trial, ShrinkPartialClear);
+            PartialClear(trial.table);
+        }
         rates[i] = double(trial.bits) / double(trial.pos - s.pos);
     });
     size_t best = 0;
@@ -381,9 +392,9 @@ std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const S
 // plain look-ahead margins, each on its own for the whole member. Which
 // parse wins changes within one member too: at the widths that did best,
 // one more attempt weighs a choice of parses after every clear. That choice
-// only looks as far as the next clear, and a parse that wins there can
-// leave a table that serves worse afterwards, which is why the plain
-// attempts stay in the running. Attempts share nothing but the input, so
+// only looks two stretches ahead, and a parse that wins there can leave a
+// table that serves worse afterwards, which is why the plain attempts stay
+// in the running. Attempts share nothing but the input, so
 // they run side by side.
 std::vector<uint8_t> ShrinkBytes(const uint8_t* data, size_t size) {
     if (size == 0) return {};

@@ -29,8 +29,9 @@ struct ShrinkOptions {
     // use, the encoder asks for a partial clear at the next safe moment.
     uint8_t maxWidth = 13;
     // One parse for the whole member, or several: then at the start and
-    // after every clear each is tried on the stretch up to the next clear,
-    // and the one that codes it in the fewest bits per byte is taken.
+    // after every clear each is tried on the stretch up to the next clear
+    // and the one after it, and the one that codes them in the fewest bits
+    // per byte is taken for the first of them.
     std::vector<ShrinkParse> parses = {ShrinkParse()};
     // Bytes ahead in which a string counts as coming again.
     uint16_t reuseWindow = 500;
