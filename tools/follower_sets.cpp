@@ -11,12 +11,12 @@ enum : uint8_t { FlagBits = 1, PlainBits = 8, CountBits = 6 };
 
 }  // namespace
 
-void CountPairs(const std::vector<uint8_t>& stream, PairCounts& counts) {
+void CountPairs(const uint8_t* stream, size_t size, PairCounts& counts) {
     memset(counts.after, 0, sizeof counts.after);
     uint8_t previous = 0;
-    for (uint8_t byte : stream) {
-        counts.after[previous][byte]++;
-        previous = byte;
+    for (size_t i = 0; i < size; ++i) {
+        counts.after[previous][stream[i]]++;
+        previous = stream[i];
     }
 }
 
@@ -87,7 +87,6 @@ void CostsOfFollowerSets(const FollowerSets& sets, FollowerCosts& costs) {
     }
 }
 
-void PlainByteCosts(FollowerCosts& costs) { memset(costs.bits, PlainBits, sizeof costs.bits); }
 
 uint64_t FollowerSetBits(const FollowerSets& sets) {
     uint64_t bits = 0;

@@ -2,6 +2,7 @@
 // the stream and are then sent as a flag bit and a short index. Chosen
 // from the stream's own pair counts, each set exactly as large as pays.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 #include <vector>
 
@@ -23,15 +24,13 @@ struct FollowerCosts {
 };
 
 // The first byte of the stream is coded after 0, as if 0 came before it.
-void CountPairs(const std::vector<uint8_t>& stream, PairCounts& counts);
+void CountPairs(const uint8_t* stream, size_t size, PairCounts& counts);
 void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets);
 // Every set as large as it may be: the 32 most frequent followers (or all
 // that occur), whether they pay or not. A starting point for the parse
 // that makes following bytes look cheap.
 void FillFollowerSets(const PairCounts& counts, FollowerSets& sets);
 void CostsOfFollowerSets(const FollowerSets& sets, FollowerCosts& costs);
-// Every byte costs 8 bits: the sets are all empty.
-void PlainByteCosts(FollowerCosts& costs);
 // Bits of the sets as the member stores them, and of the stream coded with them.
 uint64_t FollowerSetBits(const FollowerSets& sets);
 uint64_t StreamBits(const std::vector<uint8_t>& stream, const FollowerCosts& costs);

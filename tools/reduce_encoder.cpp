@@ -55,7 +55,7 @@ void SettleSets(ReduceWork& w, const uint8_t* data, size_t size, const ReduceFac
     for (uint8_t round = 0; round < options.rounds; ++round) {
         std::vector<ReduceToken> tokens = ParseForCosts(data, size, f, w.costs, options.parse);
         std::vector<uint8_t> stream = EscapeTokens(f, data, tokens);
-        CountPairs(stream, w.counts);
+        CountPairs(stream.data(), stream.size(), w.counts);
         ChooseFollowerSets(w.counts, w.sets);
         CostsOfFollowerSets(w.sets, w.costs);
         uint64_t bits = FollowerSetBits(w.sets) + StreamBits(stream, w.costs);
@@ -78,17 +78,18 @@ std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t
     ReduceFactor f = ReduceFactorFor(factor);
     std::unique_ptr<ReduceWork> work(new ReduceWork);
     ReduceWork& w = *work;
-    // The first start counts every byte as 8 bits, which makes it look for
-    // the parse with the fewest stream bytes; later rounds use the sets the
-    // round before chose.
-    PlainByteCosts(w.costs);
-    SettleSets(w, data, size, f, options);
     // The rounds settle where the sets and the parse suit each other, not
     // always where they suit best: small sets make the bytes outside them
-    // dear, so the parse avoids those bytes and the sets stay small. With
-    // every set full, the parse sees the followers of the best stream so far
-    // cheap, and the rounds from there sometimes end lower.
-    if (options.fullSetsStart) {
+    // dear, so the parse avoids those bytes and the sets stay small. Both
+    // starts therefore have every set full. The first takes the data's own
+    // byte pairs: literals look cheap where the data is predictable, and
+    // copies pay for DLE. The second takes the followers in the best stream
+    // so far, and the rounds from there often end lower still.
+    CountPairs(data, size, w.counts);
+    FillFollowerSets(w.counts, w.sets);
+    CostsOfFollowerSets(w.sets, w.costs);
+    SettleSets(w, data, size, f, options);
+    if (options.refillSets) {
         FillFollowerSets(w.bestCounts, w.sets);
         CostsOfFollowerSets(w.sets, w.costs);
         SettleSets(w, data, size, f, options);

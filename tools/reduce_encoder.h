@@ -1,8 +1,9 @@
 // Reducing (methods 2 to 5, factor 1 to 4). ReduceBytes parses the data
-// into literals and copies, picks follower sets from the resulting stream,
+// into literals and copies under the costs of follower sets taken from the
+// data's own byte pairs, picks follower sets from the resulting stream,
 // parses again under the costs those sets give, and so on until a round
-// gains nothing; then it starts again from every set filled to the brim,
-// which often settles on better sets, and keeps the shortest member of all.
+// gains nothing; then it starts again from the best stream's followers,
+// every set filled to the brim, and keeps the shortest member of all.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -13,7 +14,7 @@
 struct ReduceOptions {
     ReduceParseOptions parse;
     uint8_t rounds = 4;          // parse / choose-sets rounds at most, in each start
-    bool fullSetsStart = true;   // the second start from sets filled to the brim
+    bool refillSets = true;      // the second start, from the best stream's followers
 };
 
 // Empty data has no reduced form: the reader decodes at least one byte
