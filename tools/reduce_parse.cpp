@@ -133,12 +133,29 @@ std::vector<ReduceToken> ParseBlock(const uint8_t* data, size_t blockStart, size
             skipUntil = i + c.length;
             continue;
         }
+        // The nearest candidates are weighed at every length they reach;
+        // the farther ones only beyond the longest of those before them,
+        // and at their own length: on data that repeats a lot, weighing
+        // every length of every candidate takes far longer than it gains.
+        uint16_t covered = ShortestCopy - 1;
         for (uint16_t n = 0; n < found; ++n) {
             const CopyCandidate& c = candidates[n];
             uint8_t last = static_cast<uint8_t>(c.distance - 1);  // the low byte of the distance ends every copy
             const uint16_t* row = &prices.tail[size_t(c.distance - 1) * prices.lengthCodes];
             uint16_t shortForm = static_cast<uint16_t>(ShortestCopy + prices.lengthCodes - 1);
             uint16_t length = ShortestCopy;
+            if (n >= options.fullCandidates) {
+                if (c.length <= covered) {
+                    if (CopyExpressible(c.length, c.distance)) {
+                        EscapedBytes e = EscapeCopy(factor, c.length, c.distance);
+                        Relax(path[i + c.length], base + TailCost(costs, e), last, ReduceToken{c.length, c.distance},
+                              from);
+                    }
+                    continue;
+                }
+                length = static_cast<uint16_t>(covered + 1);
+            }
+            if (c.length > covered) covered = c.length;
             for (; length <= c.length && length <= shortForm; ++length) {
                 uint16_t tail = row[length - ShortestCopy];
                 if (tail == NoCopy) continue;
