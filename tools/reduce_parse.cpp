@@ -20,7 +20,7 @@ constexpr uint32_t Unreached = 0xFFFFFFFF;
 // bits dearer may end on a byte whose follower set holds what comes next.
 // Each position keeps the cheapest paths that end on different bytes,
 // cheapest first.
-constexpr uint8_t PathEnds = 3;
+constexpr uint8_t PathEnds = 5;
 
 struct PathEnd {
     uint32_t cost;     // bits from the block's start
