@@ -370,6 +370,9 @@ std::vector<ShrinkParse> StretchParses() {
     parses.push_back(ShrinkParse{1, 2, 3});
     parses.push_back(ShrinkParse{1, 2, 4});
     parses.push_back(ShrinkParse{2, 3, 0});
+    parses.push_back(ShrinkParse{3, 3, 0});
+    parses.push_back(ShrinkParse{1, 3, 3});
+    parses.push_back(ShrinkParse{1, 3, 4});
     return parses;
 }
 
