@@ -130,7 +130,7 @@ uint16_t ChooseLength(const ShrinkState& s, size_t pos, uint16_t longest, const 
 // with a child.
 bool SurvivesClear(const ShrinkState& s, uint16_t code) { return !FreedByPartialClear(s.table, code); }
 
-// Other extractors of the format (Info-ZIP's unzip among them) look for
+// Other extractors of the format (Debian's unzip among them) look for
 // leaves only among the codes below the one after the last code they
 // assigned, and fail on any code that arrives while the table is full. The
 // clear agrees with ours only when no code in use lies above the last code

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Archives written by pakmake, read by another extractor: Info-ZIP's unzip.
+"""Archives written by pakmake, read by another extractor: Debian's unzip.
 
     check_with_unzip.py PAKMAKE
 
@@ -46,7 +46,7 @@ def main():
     pakmake = os.path.abspath(sys.argv[1])
     unzip = shutil.which("unzip")
     if unzip is None:
-        print("SKIPPED: Info-ZIP unzip is not installed (apt-get install unzip), nothing to check against")
+        print("SKIPPED: unzip is not installed (apt-get install unzip), nothing to check against")
         return SKIPPED
     failures = 0
     with tempfile.TemporaryDirectory(prefix="pak-unzip-") as work:
