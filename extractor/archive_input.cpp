@@ -67,6 +67,28 @@ uint16_t TakeCompressedRun(uint16_t most, uint16_t& offset) {
     return count;
 }
 
+uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t most) {
+    if (most == 0 || archiveInput.compressedLeft < most || archiveInput.inputEnded ||
+        archiveInput.inPos <= archiveInput.inCount) {
+        uint16_t from = 0;
+        uint16_t count = TakeCompressedRun(most, from);
+        if (count > 0) FarCopy(destination, offset, archiveInput.buffer, from, count);
+        return count;
+    }
+    // The buffer stays used up: the next byte anyone reads comes from the
+    // file position after this run, as it would after a block read.
+    uint16_t done = 0;
+    uint16_t error = ReadFile(archiveInput.handle, FarPointerAt(destination, offset), most, done);
+    if (error != 0) AbortOnReadError(error);
+    if (done == 0) {  // the member ends where the archive ends
+        archiveInput.inputEnded = true;
+        archiveInput.compressedLeft = 0;
+        return 0;
+    }
+    archiveInput.compressedLeft -= done;
+    return done;
+}
+
 void ReadArchiveBytes(uint8_t* destination, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) destination[i] = static_cast<uint8_t>(ReadArchiveByte());
 }

@@ -54,11 +54,12 @@ bool OutputPath(PathText& path) {
     return AppendToPath(path, memberHeader.memberName.text, memberHeader.memberName.length);
 }
 
-// Whole runs from the input buffer to the output buffer; stops where the
-// archive ends, whatever the header claims.
+// Whole runs from the archive into the output buffer, read straight into it
+// where they can be; stops where the archive ends, whatever the header claims.
 void CopyStoredMember() {
-    uint16_t offset, count;
-    while ((count = TakeCompressedRun(OutputRoom(), offset)) > 0) WriteOutputRun(archiveInput.buffer, offset, count);
+    uint16_t count;
+    while ((count = ReadCompressedRun(memberOutput.buffer, memberOutput.outPos - 1, OutputRoom())) > 0)
+        CountOutputRun(count);
 }
 
 // A member with a size in its header and no data at all (none given, or the

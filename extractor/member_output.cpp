@@ -30,6 +30,10 @@ void TakeOutputCrc() {
 
 void WriteOutputRun(FarPointer source, uint16_t offset, uint16_t count) {
     FarCopy(memberOutput.buffer, memberOutput.outPos - 1, source, offset, count);
+    CountOutputRun(count);
+}
+
+void CountOutputRun(uint16_t count) {
     memberOutput.outPos = static_cast<uint16_t>(memberOutput.outPos + count);
     memberOutput.memberBytesOut += count;
     if (memberOutput.outPos > IoBufferSize) FlushOutput();
