@@ -38,6 +38,12 @@ inline uint16_t OutputRoom() { return static_cast<uint16_t>(IoBufferSize + 1 - m
 // outPos by someone else (stored members are read from the archive straight
 // into it): they count as written, as WriteOutputRun would count them.
 void CountOutputRun(uint16_t count);
+#ifndef TARGET_DOS
+// The native tool's stored members: `count` bytes at `source` (a view of the
+// archive) go to the file as they are, after what the buffer holds, in one
+// write, their CRC taken on the way.
+void WriteOutputThrough(FarPointer source, uint32_t count);
+#endif
 void FlushOutput();
 void CloseOutputFile(uint16_t modDate, uint16_t modTime);
 // True when the handle just created is a character device (CON, AUX, a
