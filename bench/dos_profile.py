@@ -682,7 +682,7 @@ def instructions_in(memory, address, size, cache):
         with tempfile.NamedTemporaryFile(suffix=".bin") as code:
             code.write(memory[address:address + size])
             code.flush()
-            listing = subprocess.run(["objdump", "-D", "-b", "binary", "-m", "i8086", code.name],
+            listing = subprocess.run(["objdump", "-D", "-w", "-b", "binary", "-m", "i8086", code.name],
                                      capture_output=True, text=True, check=True).stdout
         cache[key] = sum(1 for line in listing.splitlines() if re.match(r"^\s+[0-9a-f]+:\t", line))
     return cache[key]
@@ -693,7 +693,7 @@ def instruction_starts(memory, base, size):
     with tempfile.NamedTemporaryFile(suffix=".bin") as code:
         code.write(memory[base:base + size])
         code.flush()
-        listing = subprocess.run(["objdump", "-D", "-b", "binary", "-m", "i8086", f"--adjust-vma={base:#x}",
+        listing = subprocess.run(["objdump", "-D", "-w", "-b", "binary", "-m", "i8086", f"--adjust-vma={base:#x}",
                                   code.name], capture_output=True, text=True, check=True).stdout
     starts = [int(m.group(1), 16) for m in re.finditer(r"^\s+([0-9a-f]+):\t", listing, re.MULTILINE)]
     return starts
