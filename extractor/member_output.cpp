@@ -69,9 +69,11 @@ void WriteOutputThrough(FarPointer source, uint32_t count) {
         uint32_t piece = count < PieceBytes ? count : PieceBytes;
         memberOutput.runningCrc = UpdateCrc32Bytes(source, piece, memberOutput.runningCrc);
         memberOutput.memberBytesOut += piece;
-        uint32_t done = 0;
-        ioResult = WriteFileLong(memberOutput.handle, source, piece, done);
-        EndRunUnlessWritten(piece, done);
+        if (!memberOutput.discarding) {
+            uint32_t done = 0;
+            ioResult = WriteFileLong(memberOutput.handle, source, piece, done);
+            EndRunUnlessWritten(piece, done);
+        }
         source += piece;
         count -= piece;
     }

@@ -41,7 +41,8 @@ void CountOutputRun(uint16_t count);
 #ifndef TARGET_DOS
 // The native tool's stored members: `count` bytes at `source` (a view of the
 // archive) go to the file as they are, after what the buffer holds, in one
-// write, their CRC taken on the way.
+// write, their CRC taken on the way (counted and checked only, while
+// discarding).
 void WriteOutputThrough(FarPointer source, uint32_t count);
 #endif
 void FlushOutput();
