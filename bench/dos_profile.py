@@ -133,7 +133,7 @@ class DosMachine:
     """One program run: the emulated processor and memory, and the DOS and
     BIOS it calls."""
 
-    def __init__(self, program, folder, arguments, instruction_limit=4_000_000_000):
+    def __init__(self, program, folder, arguments, instruction_limit=4_000_000_000, count=True):
         self.folder = os.path.abspath(folder)
         self.cwd = []                     # components below C:\, upper case
         self.handles = {0: None, 1: None, 2: None, 3: None, 4: None}
@@ -194,12 +194,14 @@ class DosMachine:
 
         def on_block(_uc, address, size, _data):
             blocks[address << 12 | size] += 1
-        uc.hook_add(unicorn.UC_HOOK_BLOCK, on_block)
+        if count:  # without the count the program runs many times faster
+            uc.hook_add(unicorn.UC_HOOK_BLOCK, on_block)
         uc.hook_add(unicorn.UC_HOOK_INTR, self.on_interrupt)
 
-    def run(self):
+    def run(self, timeout_seconds=0):
         try:
-            self.uc.emu_start(self.start, MEMORY_BYTES, count=self.instruction_limit)
+            self.uc.emu_start(self.start, MEMORY_BYTES, timeout=int(timeout_seconds * 1e6),
+                              count=self.instruction_limit)
         except unicorn.UcError as error:
             raise SystemExit(f"the emulated program faulted at {self.linear_ip():05X}h: {error}")
         if self.pending_error:
