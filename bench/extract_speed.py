@@ -2,6 +2,7 @@
 """Extraction speed of gorax against Info-ZIP unzip and cp, and pakmake's own speed.
 
     python3 -m bench.extract_speed --build build [--megabytes 24] [--runs 7] [--work DIR]
+                                   [--methods store,shrink,...]
 
 Makes a text file and a binary file of the given size each (the same bytes
 on every run), writes one archive per method with pakmake (timing it), then
