@@ -1,7 +1,8 @@
 // CRC-32 of bytes in far memory (the output buffer). On the host far memory
 // is ordinary memory and the run goes straight through the fast CRC of
-// common/crc32_bytes.h; on DOS through the platform's loop over far bytes,
-// one step of the one table a byte.
+// common/crc32_bytes.h; on DOS through the platform's loop over far bytes
+// (four bytes a step, platform/dos/far_crc32.cpp), which gives what one step
+// of the one table a byte would.
 #pragma once
 #include <stdint.h>
 
