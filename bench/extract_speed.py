@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Extraction speed of gorax against Info-ZIP unzip and cp, and pakmake's own speed.
 
-    bench/extract_speed.py --build build [--megabytes 24] [--runs 7] [--work DIR]
+    python3 -m bench.extract_speed --build build [--megabytes 24] [--runs 7] [--work DIR]
+                                   [--methods store,shrink,...]
 
 Makes a text file and a binary file of the given size each (the same bytes
 on every run), writes one archive per method with pakmake (timing it), then
-extracts every archive into a fresh directory, each tool in turn, `runs`
-times, and prints the medians and the ratio gorax / peer for each method
-that both read (unzip has no unreducing). Stored members are also measured
-against cp of the same two files (and, for scale, cat). The goals: gorax / unzip at most 1.0 for
-every method both support, gorax stored / cp at most 1.5.
+extracts every archive into a fresh directory `runs` times. The tools that
+are compared run in turn, round after round (gorax, unzip, for stored
+members also cp and cat of the same two files), so that a change in the
+machine's speed meets them alike; each ratio gorax / peer is the median of
+the rounds' ratios, and the times are medians. unzip has no unreducing. The
+goals: gorax / unzip at most 0.6 for shrunk members, gorax stored / cp at
+most 1.2. The last lines give the three ratios of this run together.
 
 Timings are wall-clock, with the inputs and archives in the page cache;
 every extraction writes into a directory that did not exist before.
@@ -92,19 +95,40 @@ def clear_flood_archive(clears):
     return pak_members.archive(member), len(data)
 
 
+def run_once(command, cwd, fresh_dir):
+    shutil.rmtree(fresh_dir, ignore_errors=True)
+    os.makedirs(fresh_dir)
+    start = time.perf_counter()
+    result = subprocess.run(command(fresh_dir), cwd=cwd, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if result.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (" ".join(command(fresh_dir)), result.stderr.decode()))
+    return elapsed
+
+
+def paired_times(commands, cwd, runs, fresh_dir, check=None):
+    """Runs the commands (name -> command) in turn, one round after another,
+    each into a fresh directory, after one round that is not counted; returns
+    each command's times. `check(name)` looks at what a command wrote."""
+    times = {name: [] for name in commands}
+    for round_number in range(runs + 1):
+        for name, command in commands.items():
+            elapsed = run_once(command, cwd, fresh_dir)
+            if round_number == 0 and check:
+                check(name)
+            if round_number > 0:
+                times[name].append(elapsed)
+    return times
+
+
 def median_time(command, cwd, runs, fresh_dir):
-    times = []
-    for _ in range(runs):
-        shutil.rmtree(fresh_dir, ignore_errors=True)
-        os.makedirs(fresh_dir)
-        start = time.perf_counter()
-        result = subprocess.run(command(fresh_dir), cwd=cwd, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
-        if result.returncode != 0:
-            raise RuntimeError("%s failed: %s" % (" ".join(command(fresh_dir)), result.stderr.decode()))
-        times.append(elapsed)
-    return statistics.median(times)
+    return statistics.median(paired_times({"one": command}, cwd, runs, fresh_dir)["one"])
+
+
+def ratio(times, name, peer):
+    """gorax / peer: the median of the rounds' ratios."""
+    return statistics.median(a / b for a, b in zip(times[name], times[peer]))
 
 
 def same_files(directory, originals):
@@ -149,7 +173,8 @@ def main():
     print("%-8s %10s %8s %10s | %9s %9s %7s %9s" % ("method", "archive", "ratio", "pakmake", "gorax", "unzip",
                                                      "g/u", "gorax MB/s"))
     out = os.path.join(work, "out")
-    rows = []
+    ratios = {}
+    stored = None
     for method in methods:
         archive = "%s.PAK" % method.upper()
         start = time.perf_counter()
@@ -158,31 +183,36 @@ def main():
         pak_seconds = time.perf_counter() - start
         archive_size = os.path.getsize(os.path.join(work, archive))
         # gorax upper-cases the archive name, as on DOS: run it beside the archive.
-        g = median_time(lambda d: [gorax, archive, d], work, args.runs, out)
-        if not same_files(out, originals):
-            print("gorax did not extract %s correctly" % archive, file=sys.stderr)
-            return 2
-        u = None
+        commands = {"gorax": lambda d, a=archive: [gorax, a, d]}
         if unzip and method in UNZIP_READS:
-            u = median_time(lambda d: [unzip, "-qq", "-o", archive, "-d", d], work, args.runs, out)
+            commands["unzip"] = lambda d, a=archive: [unzip, "-qq", "-o", a, "-d", d]
+        if method == "store":
+            # cp copies inside the kernel (copy_file_range); cat moves the bytes
+            # through user space in large blocks, as an extractor has to.
+            commands["cp"] = lambda d: [cp] + list(originals) + [d]
+            script = " && ".join("cat %s > \"$0\"/%s" % (n, n) for n in originals)
+            commands["cat"] = lambda d: ["sh", "-c", script, d]
+
+        def check(name):
             if not same_files(out, originals):
-                print("unzip did not extract %s correctly" % archive, file=sys.stderr)
-                return 2
-        rows.append((method, g, u))
+                raise SystemExit("%s did not extract %s correctly" % (name, archive))
+
+        times = paired_times(commands, work, args.runs, out, check)
+        g = statistics.median(times["gorax"])
+        u = statistics.median(times["unzip"]) if "unzip" in times else None
+        if u:
+            ratios[(method, "unzip")] = ratio(times, "gorax", "unzip")
+        if method == "store":
+            ratios[(method, "cp")] = ratio(times, "gorax", "cp")
+            stored = (g, statistics.median(times["cp"]), statistics.median(times["cat"]),
+                      ratios[(method, "cp")], ratio(times, "gorax", "cat"))
         print("%-8s %10d %7.1f%% %7.2f s | %7.3f s %s %7s %9.0f" % (
             method, archive_size, 100.0 * archive_size / (total_mb * 1e6), pak_seconds, g,
-            "%7.3f s" % u if u else "      -  ", "%.2f" % (g / u) if u else "-", total_mb / g))
+            "%7.3f s" % u if u else "      -  ", "%.2f" % ratios[(method, "unzip")] if u else "-", total_mb / g))
     print()
     print("pakmake speed: see the pakmake column (%.1f MB of input per archive)" % total_mb)
-    if "store" in methods:
-        c = median_time(lambda d: [cp] + list(originals) + [d], work, args.runs, out)
-        # cp copies inside the kernel (copy_file_range); cat moves the bytes
-        # through user space in large blocks, as an extractor has to.
-        script = " && ".join("cat %s > \"$0\"/%s" % (n, n) for n in originals)
-        k = median_time(lambda d: ["sh", "-c", script, d], work, args.runs, out)
-        g = dict((m, t) for m, t, _ in rows)["store"]
-        print("stored: gorax %.3f s, cp %.3f s, cat %.3f s; gorax / cp = %.2f, gorax / cat = %.2f"
-              % (g, c, k, g / c, g / k))
+    if stored:
+        print("stored: gorax %.3f s, cp %.3f s, cat %.3f s; gorax / cp = %.2f, gorax / cat = %.2f" % stored)
     # 2.25 bytes of input per clear: time per MB of hostile input.
     flood, flood_bytes = clear_flood_archive(400000)
     with open(os.path.join(work, "FLOOD.PAK"), "wb") as f:
@@ -190,6 +220,11 @@ def main():
     t = median_time(lambda d: [gorax, "FLOOD.PAK", d], work, args.runs, out)
     print("partial-clear flood: %d bytes of clears in %.3f s, %.1f MB/s of input"
           % (flood_bytes, t, flood_bytes / 1e6 / t))
+    wanted = [("store", "cp"), ("store", "unzip"), ("shrink", "unzip")]
+    figures = ["%s gorax / %s %.2f" % ({"store": "stored", "shrink": "shrunk"}[m], peer, ratios[(m, peer)])
+               for m, peer in wanted if (m, peer) in ratios]
+    if figures:
+        print("ratios of this run (medians of %d rounds): %s" % (args.runs, "; ".join(figures)))
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -1,7 +1,10 @@
-// CRC-32 over a run of bytes. The native tools take sixteen bytes a step
-// through sixteen derived tables (16 KiB, computed by the compiler); the DOS
+// CRC-32 over a run of bytes. The native tools take runs of 64 bytes and
+// more by carry-less multiplication where the processor has it
+// (common/crc32_fold.cpp), and shorter runs sixteen bytes a step through
+// sixteen derived tables (16 KiB, computed by the compiler); the DOS
 // programs one byte a step through the one table, so that their data
-// segment does not grow for it.
+// segment does not grow for it (the extractor's loop over far memory is the
+// platform's, FarTableCrc32).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -40,7 +43,7 @@ constexpr Crc32Slices MakeCrc32Slices() {
 
 inline constexpr Crc32Slices Crc32SliceTables = MakeCrc32Slices();
 
-inline uint32_t UpdateCrc32Bytes(const uint8_t* bytes, size_t count, uint32_t crc) {
+inline uint32_t UpdateCrc32Sliced(const uint8_t* bytes, size_t count, uint32_t crc) {
     const auto& t = Crc32SliceTables.slice;
     while (count >= 16) {
         uint32_t a, b, c, d;
@@ -58,6 +61,16 @@ inline uint32_t UpdateCrc32Bytes(const uint8_t* bytes, size_t count, uint32_t cr
     }
     while (count--) crc = t[0][(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
     return crc;
+}
+
+// True when the processor can multiply without carries (x86-64's PCLMULQDQ).
+extern const bool Crc32FoldAvailable;
+// At least 64 bytes, and only where Crc32FoldAvailable (else it is the sliced loop).
+uint32_t UpdateCrc32Folded(const uint8_t* bytes, size_t count, uint32_t crc);
+
+inline uint32_t UpdateCrc32Bytes(const uint8_t* bytes, size_t count, uint32_t crc) {
+    if (count >= 64 && Crc32FoldAvailable) return UpdateCrc32Folded(bytes, count, crc);
+    return UpdateCrc32Sliced(bytes, count, crc);
 }
 
 #endif

@@ -8,6 +8,12 @@
 
 ArchiveInput archiveInput;
 
+#ifndef TARGET_DOS
+namespace {
+bool archiveViewable;  // the archive is a regular file: ViewFile can see it
+}  // namespace
+#endif
+
 void AllocateIOBuffers() {
     // Both attempts are made before either result is looked at.
     uint16_t inputError = AllocateBlock(archiveInput.buffer, IoBufferSize);
@@ -22,6 +28,9 @@ void OpenArchive(const char* path) {
         ExitProgram(0);
     }
     archiveInput.inputEnded = false;
+#ifndef TARGET_DOS
+    archiveViewable = FileCanBeViewed(archiveInput.handle);
+#endif
     FillInputBuffer();
 }
 
@@ -66,6 +75,52 @@ uint16_t TakeCompressedRun(uint16_t most, uint16_t& offset) {
     archiveInput.compressedLeft -= count;
     return count;
 }
+
+uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t most) {
+    if (most == 0 || archiveInput.compressedLeft < most || archiveInput.inputEnded ||
+        archiveInput.inPos <= archiveInput.inCount) {
+        uint16_t from = 0;
+        uint16_t count = TakeCompressedRun(most, from);
+        if (count > 0) FarCopy(destination, offset, archiveInput.buffer, from, count);
+        return count;
+    }
+    // The buffer stays used up: the next byte anyone reads comes from the
+    // file position after this run, as it would after a block read.
+    uint16_t done = 0;
+    uint16_t error = ReadFile(archiveInput.handle, FarPointerAt(destination, offset), most, done);
+    if (error != 0) AbortOnReadError(error);
+    if (done == 0) {  // the member ends where the archive ends
+        archiveInput.inputEnded = true;
+        archiveInput.compressedLeft = 0;
+        return 0;
+    }
+    archiveInput.compressedLeft -= done;
+    return done;
+}
+
+#ifndef TARGET_DOS
+uint32_t ViewCompressedRun(uint32_t most, FarPointer& view) {
+    // Zeros stood in for part of the last view: the archive was cut under it.
+    if (FileViewLost()) AbortOnReadError(5);
+    if (archiveViewable && archiveInput.compressedLeft >= IoBufferSize && !archiveInput.inputEnded &&
+        archiveInput.inPos > archiveInput.inCount) {
+        uint32_t done = 0;
+        uint32_t wanted = archiveInput.compressedLeft < most ? archiveInput.compressedLeft : most;
+        uint16_t error = ViewFile(archiveInput.handle, wanted, view, done);
+        if (error != 0) AbortOnReadError(error);
+        if (done == 0) {  // the member ends where the archive ends
+            archiveInput.inputEnded = true;
+            archiveInput.compressedLeft = 0;
+        }
+        archiveInput.compressedLeft -= done;
+        return done;
+    }
+    uint16_t offset = 0;
+    uint16_t count = TakeCompressedRun(most < 0xFFFF ? static_cast<uint16_t>(most) : 0xFFFF, offset);
+    view = FarPointerAt(archiveInput.buffer, offset);
+    return count;
+}
+#endif
 
 void ReadArchiveBytes(uint8_t* destination, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) destination[i] = static_cast<uint8_t>(ReadArchiveByte());

@@ -45,6 +45,23 @@ inline uint16_t ReadArchiveByte() {  // 0xFFFF past the end of the archive
 // They count as handed out.
 uint16_t TakeCompressedRun(uint16_t most, uint16_t& offset);
 
+// The member's next compressed bytes, at most `most`, put into far memory at
+// destination + offset; returns how many (0 as TakeCompressedRun). What the
+// input buffer still holds is copied; once it is used up, a run that the
+// member fills whole is read from the archive straight into place, with no
+// copy between (the member's tail comes through the buffer, as the headers
+// after it do). GORAX.EXE's stored members take this way into the output buffer.
+uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t most);
+
+#ifndef TARGET_DOS
+// The native tool's way for stored members: the member's next compressed
+// bytes, at most `most`, where they already are: what the input buffer
+// still holds, else, while the member has a buffer's worth left, a view of
+// the archive itself (ViewFile, no copy; the tail comes through the buffer).
+// Returns how many (0 as TakeCompressedRun). The view lasts until the next call.
+uint32_t ViewCompressedRun(uint32_t most, FarPointer& view);
+#endif
+
 // 0xFFFF once the member's bytes are spent. A member ends where the archive
 // ends, whatever its header claims: the budget drops to 0 there, so a
 // header that claims gigabytes in a short archive writes only what is there.

@@ -54,11 +54,23 @@ bool OutputPath(PathText& path) {
     return AppendToPath(path, memberHeader.memberName.text, memberHeader.memberName.length);
 }
 
-// Whole runs from the input buffer to the output buffer; stops where the
-// archive ends, whatever the header claims.
+// Stops where the archive ends, whatever the header claims. GORAX.EXE moves
+// whole runs from the archive into the output buffer, read straight into it
+// where they can be, so that its writes stay whole blocks; the native tool
+// writes the bytes from where they are (the input buffer, views of the
+// archive), with no copy at all.
 void CopyStoredMember() {
-    uint16_t offset, count;
-    while ((count = TakeCompressedRun(OutputRoom(), offset)) > 0) WriteOutputRun(archiveInput.buffer, offset, count);
+#ifdef TARGET_DOS
+    uint16_t count;
+    while ((count = ReadCompressedRun(memberOutput.buffer, memberOutput.outPos - 1, OutputRoom())) > 0)
+        CountOutputRun(count);
+#else
+    enum : uint32_t { ViewBytes = 4 * 1024 * 1024 };
+    FarPointer view;
+    uint32_t count;
+    while ((count = ViewCompressedRun(ViewBytes, view)) > 0) WriteOutputThrough(view, count);
+    EndFileView();
+#endif
 }
 
 // A member with a size in its header and no data at all (none given, or the

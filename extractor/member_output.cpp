@@ -30,9 +30,22 @@ void TakeOutputCrc() {
 
 void WriteOutputRun(FarPointer source, uint16_t offset, uint16_t count) {
     FarCopy(memberOutput.buffer, memberOutput.outPos - 1, source, offset, count);
+    CountOutputRun(count);
+}
+
+void CountOutputRun(uint16_t count) {
     memberOutput.outPos = static_cast<uint16_t>(memberOutput.outPos + count);
     memberOutput.memberBytesOut += count;
     if (memberOutput.outPos > IoBufferSize) FlushOutput();
+}
+
+// A write that fails, or that the disk takes only part of, ends the run.
+static void EndRunUnlessWritten(uint32_t count, uint32_t done) {
+    if (ioResult == 0 && done != count) ioResult = IoResultDiskFull;
+    if (!ReportIOResult()) {
+        runOutcome.runFailed = true;
+        ExitProgram(0);
+    }
 }
 
 void FlushOutput() {
@@ -41,14 +54,31 @@ void FlushOutput() {
         uint16_t count = memberOutput.outPos - 1;
         uint16_t done = 0;
         ioResult = WriteFile(memberOutput.handle, memberOutput.buffer, count, done);
-        if (ioResult == 0 && done != count) ioResult = IoResultDiskFull;
-        if (!ReportIOResult()) {
-            runOutcome.runFailed = true;
-            ExitProgram(0);
-        }
+        EndRunUnlessWritten(count, done);
     }
     memberOutput.outPos = memberOutput.crcPos = 1;
 }
+
+#ifndef TARGET_DOS
+void WriteOutputThrough(FarPointer source, uint32_t count) {
+    FlushOutput();
+    // A piece at a time, so that the bytes the CRC has just read are still in
+    // the processor's cache when the system copies them.
+    enum : uint32_t { PieceBytes = 256 * 1024 };
+    while (count > 0) {
+        uint32_t piece = count < PieceBytes ? count : PieceBytes;
+        memberOutput.runningCrc = UpdateCrc32Bytes(source, piece, memberOutput.runningCrc);
+        memberOutput.memberBytesOut += piece;
+        if (!memberOutput.discarding) {
+            uint32_t done = 0;
+            ioResult = WriteFileLong(memberOutput.handle, source, piece, done);
+            EndRunUnlessWritten(piece, done);
+        }
+        source += piece;
+        count -= piece;
+    }
+}
+#endif
 
 void CloseOutputFile(uint16_t modDate, uint16_t modTime) {
     FlushOutput();

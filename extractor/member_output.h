@@ -30,10 +30,21 @@ void DiscardOutput();
 // rather than one at a time: several bytes a step are much faster.
 void TakeOutputCrc();
 // Copies the next `count` bytes (at most what the buffer has room for, see
-// OutputRoom) from far memory into the output: stored members move whole
-// runs from the input buffer this way.
+// OutputRoom) from far memory into the output: a decoder moves whole runs
+// this way.
 void WriteOutputRun(FarPointer source, uint16_t offset, uint16_t count);
 inline uint16_t OutputRoom() { return static_cast<uint16_t>(IoBufferSize + 1 - memberOutput.outPos); }
+// The next `count` bytes (at most OutputRoom) were put into the buffer at
+// outPos by someone else (stored members are read from the archive straight
+// into it): they count as written, as WriteOutputRun would count them.
+void CountOutputRun(uint16_t count);
+#ifndef TARGET_DOS
+// The native tool's stored members: `count` bytes at `source` (a view of the
+// archive) go to the file as they are, after what the buffer holds, in one
+// write, their CRC taken on the way (counted and checked only, while
+// discarding).
+void WriteOutputThrough(FarPointer source, uint32_t count);
+#endif
 void FlushOutput();
 void CloseOutputFile(uint16_t modDate, uint16_t modTime);
 // True when the handle just created is a character device (CON, AUX, a

@@ -27,3 +27,9 @@
 //   void     FarCopyOutWords(...)       the same as words and a last odd byte (video rows)
 //   void     FarCopy(FarPointer dest, uint16_t destOffset, FarPointer source, uint16_t sourceOffset,
 //                    uint16_t count)    far to far, the areas not overlapping
+//   FarPointer FarPointerAt(FarPointer base, uint16_t offset)   base + offset (a file read into a block)
+//   uint32_t FarTableCrc32(FarPointer base, uint16_t offset, uint16_t count, uint32_t crc,
+//                          const uint32_t* table)
+//                                       a reflected 32-bit CRC register taken over the bytes, one
+//                                       step of the 256-entry table a byte; no pre- or
+//                                       post-inversion (DOS: a loop of its own, not inline)

@@ -67,3 +67,24 @@ uint16_t GetFileAttributes(const char* path, uint8_t& attributes);
 // on a character device (CON, NUL, a driver's device) has bit 7 set.
 enum : uint16_t { DeviceInfoCharacterDevice = 0x0080 };
 uint16_t GetDeviceInformation(FileHandle handle, uint16_t& information);
+
+#ifndef TARGET_DOS
+// The native tools only: reading without a copy, and writes longer than a
+// 16-bit count, for bytes that pass from one file to another as they are.
+//
+// True when the file can be seen through ViewFile (a regular file).
+bool FileCanBeViewed(FileHandle handle);
+// The next bytes of a file opened for reading, at most `count`, where the
+// system holds them (a mapping of the file): `view` points at them, the
+// handle's position moves past them as a read's would, and `done` is fewer
+// than asked only at the end of the file. A view lasts until the next
+// ViewFile or EndFileView. Errors as ReadFile's; 8 when no mapping could be had.
+uint16_t ViewFile(FileHandle handle, uint32_t count, FarPointer& view, uint32_t& done);
+void EndFileView();
+// True when the view turned out to be partly gone when it was read (the
+// file was cut meanwhile): zeros stood in for what was missing. The next
+// view, or EndFileView, starts afresh.
+bool FileViewLost();
+// WriteFile for any count: one call of the system where WriteFile would make many.
+uint16_t WriteFileLong(FileHandle handle, FarPointer buffer, uint32_t count, uint32_t& done);
+#endif

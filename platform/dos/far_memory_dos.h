@@ -44,6 +44,11 @@ inline FarPointer InCode(const void* label) {
     return MakeFarPointer(CodeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label)));
 }
 
+// base + offset as a pointer of its own; the offset wraps inside the segment.
+inline FarPointer FarPointerAt(FarPointer base, uint16_t offset) {
+    return MakeFarPointer(base.segment, static_cast<uint16_t>(base.offset + offset));
+}
+
 // The effective offset of base + offset, zero-extended for 32-bit addressing.
 inline uint32_t FarOffset(FarPointer base, uint16_t offset) {
     return static_cast<uint16_t>(base.offset + offset);
@@ -143,3 +148,7 @@ inline void FarCopy(FarPointer destination, uint16_t destinationOffset, FarPoint
                  : "r"(destination.segment), "r"(source.segment)
                  : "memory");
 }
+
+// The CRC register taken over `count` far bytes, one table step a byte,
+// the offsets wrapping inside the segment (platform/dos/far_crc32.cpp).
+uint32_t FarTableCrc32(FarPointer base, uint16_t offset, uint16_t count, uint32_t crc, const uint32_t* table);

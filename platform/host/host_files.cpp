@@ -1,5 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -237,5 +239,120 @@ uint16_t GetDeviceInformation(FileHandle handle, uint16_t& information) {
     if (fstat(descriptor, &info) != 0) return 5;
     bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
     information = device ? DeviceInfoCharacterDevice : 2;  // 2: a file on drive C
+    return 0;
+}
+
+// Views and long writes: stored members of the native gorax pass from the
+// archive to their files through these, with no copy in between.
+
+namespace {
+
+struct FileView {
+    uint8_t* base = nullptr;
+    size_t length = 0;
+};
+FileView fileView;
+volatile sig_atomic_t fileViewLost = 0;
+bool busHandlerInstalled = false;
+struct sigaction previousBusAction;
+
+// A file cut while a view of it is read makes the pages past its new end
+// fault. Zero pages take the place of the whole view, the loss is noted for
+// the caller, and the read goes on; a fault anywhere else gets what it would
+// have got without us.
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    (void)signal;
+    (void)context;
+    uint8_t* address = static_cast<uint8_t*>(info->si_addr);
+    if (fileView.base != nullptr && address >= fileView.base && address < fileView.base + fileView.length) {
+        mmap(fileView.base, fileView.length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        fileViewLost = 1;
+        return;
+    }
+    sigaction(SIGBUS, &previousBusAction, nullptr);
+}
+
+void InstallBusHandler() {
+    if (busHandlerInstalled) return;
+    struct sigaction action = {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGBUS, &action, &previousBusAction) == 0) busHandlerInstalled = true;
+}
+
+}  // namespace
+
+bool FileCanBeViewed(FileHandle handle) {
+    int descriptor = DescriptorOf(handle);
+    struct stat info;
+    return descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+uint16_t ViewFile(FileHandle handle, uint32_t count, FarPointer& view, uint32_t& done) {
+    done = 0;
+    view = nullptr;
+    if (uint16_t error = CriticalErrorOnHandle(HostCallRead, handle)) return error;
+    if (uint16_t fault = HostInjectedFault(HostCallRead)) return fault;
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    EndFileView();
+    struct stat info;
+    off_t position = lseek(descriptor, 0, SEEK_CUR);
+    if (position < 0 || fstat(descriptor, &info) != 0) return 5;
+    if (position >= info.st_size || count == 0) return 0;
+    uint64_t left = static_cast<uint64_t>(info.st_size - position);
+    uint32_t size = left < count ? static_cast<uint32_t>(left) : count;
+    off_t start = position & ~static_cast<off_t>(sysconf(_SC_PAGESIZE) - 1);
+    size_t length = static_cast<size_t>(position - start) + size;
+    InstallBusHandler();
+    void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED, descriptor, start);
+    if (mapped == MAP_FAILED) return 8;
+    fileView.base = static_cast<uint8_t*>(mapped);
+    fileView.length = length;
+    if (lseek(descriptor, position + size, SEEK_SET) < 0) {
+        EndFileView();
+        return 5;
+    }
+    view = fileView.base + (position - start);
+    done = size;
+    return 0;
+}
+
+void EndFileView() {
+    if (fileView.base != nullptr) munmap(fileView.base, fileView.length);
+    fileView = FileView();
+    fileViewLost = 0;
+}
+
+bool FileViewLost() { return fileViewLost != 0; }
+
+uint16_t WriteFileLong(FileHandle handle, FarPointer buffer, uint32_t count, uint32_t& done) {
+    done = 0;
+    int descriptor = DescriptorOf(handle);
+    if (descriptor < 0) return 6;
+    if (uint16_t error = CriticalErrorOnHandle(HostCallWrite, handle)) return error;
+    if (uint16_t fault = HostInjectedFault(HostCallWrite)) return fault;
+    // The room on the disk is asked for as WriteFile asks it, in pieces of a
+    // 16-bit count, each noted as it is granted; the system then gets all of
+    // it in one call.
+    uint32_t allowed = 0;
+    while (allowed < count) {
+        uint16_t piece = count - allowed < 0x8000 ? static_cast<uint16_t>(count - allowed) : 0x8000;
+        uint16_t room = HostWriteRoom(piece);
+        HostNoteWritten(room);
+        allowed += room;
+        if (room < piece) break;
+    }
+    while (done < allowed) {
+        ssize_t put = write(descriptor, buffer + done, allowed - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;  // as WriteFile
+            return 5;
+        }
+        if (put == 0) break;
+        done += static_cast<uint32_t>(put);
+    }
     return 0;
 }

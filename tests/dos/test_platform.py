@@ -60,7 +60,7 @@ class PlatformTest(unittest.TestCase):
         # A group that stopped early (a missing buffer, a crash) leaves its
         # last check out.
         names = {words[1] for words in self.verdicts if words[0] in ("ok", "fail")}
-        for last in ("free-null", "near-to-far-write", "error-leaves-handle", "chdir-back",
+        for last in ("free-null", "far-crc-near", "error-leaves-handle", "chdir-back",
                      "keyboard-drained", "console-where-y"):
             self.assertIn(last, names)
 

@@ -275,6 +275,7 @@ class Testing(Scratch):
             data[30 + len(header.name) + header.compressed_size // 2] ^= 0x5A  # inside the member's data
             broken[method] = bytes(data[:30 + len(header.name) + header.compressed_size])
         encrypted = member_with(b"SECRET", b"scrambled", flags=1)
+        long_text = text(300000)
         members = [
             # member, its line
             (stored_member(b"GOOD.TXT", b"good"), "OK   GOOD.TXT"),
@@ -290,12 +291,18 @@ class Testing(Scratch):
             # A control code the method does not have: said, and passed over.
             (stored_member(b"CTRL.TXT", shrunk_codes([(65, 9), (256, 9), (3, 9), (66, 9)]), method=1, crc=0, size=2),
              "BAD  CTRL.TXT: its data breaks the rules of its method; its CRC-32 is "),
+            # Long stored members go through views of the archive, not the
+            # input buffer: a bad CRC is found there too, and nothing written.
+            (stored_member(b"LONG.TXT", long_text), "OK   LONG.TXT"),
+            (stored_member(b"LONGBAD.TXT", long_text, crc=zlib.crc32(long_text) ^ 1),
+             "BAD  LONGBAD.TXT: its CRC-32 is %08X, not %08X as its header says"
+             % (zlib.crc32(long_text), zlib.crc32(long_text) ^ 1)),
             (stored_member(b"\x1b[31mLAST", b"last"), "OK   \\x1B[31mLAST"),
         ]
         self.write("DAMAGED.PAK", archive(*(member for member, _ in members)))
         # Files of the members' names stand where extraction would write
         # them: testing leaves them, and everything else, as it was.
-        for name in ("GOOD.TXT", "BADCRC.TXT", "T.TXT", "M8"):
+        for name in ("GOOD.TXT", "BADCRC.TXT", "T.TXT", "M8", "LONG.TXT", "LONGBAD.TXT"):
             self.write(name, b"keep")
         before = snapshot(self.dir)
         code, out, err = gorax(["-t", "DAMAGED.PAK"], self.dir)
@@ -305,7 +312,7 @@ class Testing(Scratch):
         self.assertEqual(len(lines), len(members) + 1, out)
         for line, (_, expected) in zip(lines, members):
             self.assertTrue(line.startswith(expected), (line, expected))
-        self.assertEqual(lines[-1], "10 members tested, 8 bad")
+        self.assertEqual(lines[-1], "12 members tested, 9 bad")
         # What the decoders say about damage goes to standard error, as in
         # extraction; the lines on standard output stay one per member.
         self.assertNotIn("OK", err)

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include "extractor/extract_member.h"
 #include "extractor/memory_blocks.h"
 
 #include "platform/host/doubles/host_test_hooks.h"
@@ -272,6 +273,38 @@ TEST_F(Extract, ArchiveEndingInsideMemberData) {
     EXPECT_EQ(run.screen, "\nWARNING: File OUT\\CUT fails CRC check!\n"
                           "   Stored CRC = 4B8E39EFh   Calculated CRC = ED82CD11h\n"
                           "\nWARNING: File OUT\\CUT is damaged: its size is 4, not 6!\n");
+}
+
+// A stored member longer than the buffers comes from the archive straight
+// into the output buffer: the members after it, one passed over among them,
+// are found where they are, and an archive cut inside such a member writes
+// what it holds, the CRC and the size telling.
+TEST_F(Extract, LongStoredMembersKeepTheArchiveInStep) {
+    Bytes big = Pattern(5 * IoBufferSize + 123), passed = Pattern(3 * IoBufferSize + 5), last = Pattern(2 * IoBufferSize);
+    ArchiveBuilder archive;
+    archive.Add(StoredMember("BIG", big)).Add(StoredMember("PASSED", passed)).Add(StoredMember("SMALL", BytesOf("small")));
+    archive.Add(StoredMember("LAST", last)).EndOfMembers();
+    GoraxRun run = Extraction::Extract(archive, "OUT BIG SMALL LAST");
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(Output("BIG"), big);
+    EXPECT_FALSE(OutputExists("PASSED"));
+    EXPECT_EQ(Output("SMALL"), BytesOf("small"));
+    EXPECT_EQ(Output("LAST"), last);
+
+    ArchiveBuilder cut;
+    cut.Add(StoredMember("BIG", big));
+    size_t held = 3 * IoBufferSize + 17;
+    cut.bytes.resize(cut.bytes.size() - (big.size() - held));
+    run = Extraction::Extract(cut);
+    Bytes written(big.begin(), big.begin() + held);
+    EXPECT_EQ(Output("BIG"), written);
+    CountedString stored, calculated;
+    FormatHex32(Crc32Of(big), stored);
+    FormatHex32(Crc32Of(written), calculated);
+    EXPECT_EQ(run.screen, "\nWARNING: File OUT\\BIG fails CRC check!\n   Stored CRC = " + std::string(stored.text) +
+                              "   Calculated CRC = " + std::string(calculated.text) +
+                              "\n\nWARNING: File OUT\\BIG is damaged: its size is " + std::to_string(held) + ", not " +
+                              std::to_string(big.size()) + "!\n");
 }
 
 // Headers that claim 4 GiB in an archive of a few dozen bytes, for every

@@ -1,4 +1,5 @@
 // The program's own block after start-up, DOS memory blocks, far memory.
+#include "common/crc32.h"
 #include "platform/dos/dos_records.h"
 #include "platform/dos/dos_system.h"
 #include "platform/dos/runtime.h"
@@ -93,5 +94,33 @@ void CheckFarMemory() {
     ExpectEqual("near-to-far", FarReadByte(NearToFar(pattern), 10), pattern[10]);
     FarWriteByte(NearToFar(pattern), 11, 0xEE);
     ExpectEqual("near-to-far-write", pattern[11], 0xEE);
+
+    // The CRC loop over far bytes against one table step a byte: every length
+    // up to several of its 16-byte rounds from every start within a round,
+    // whole buffers, and runs that wrap past the end of the segment.
+    for (uint16_t i = 0; i < 0xFFFF; ++i) FarWriteByte(block, i, static_cast<uint8_t>((i * 151u + (i >> 8)) ^ 0x5C));
+    FarWriteByte(block, 0xFFFF, 0xC3);
+    struct CrcRun {
+        uint16_t offset, count;
+    };
+    uint16_t crcMismatches = 0;
+    CrcRun firstMismatch = {0, 0};
+    auto checkRun = [&](uint16_t offset, uint16_t count) {
+        uint32_t start = 0xFFFFFFFFu - offset * 7919u;
+        uint32_t expected = start;
+        for (uint16_t i = 0; i < count; ++i)
+            expected = UpdateCrc32(FarReadByte(block, static_cast<uint16_t>(offset + i)), expected);
+        if (FarTableCrc32(block, offset, count, start, Crc32Table) != expected && crcMismatches++ == 0)
+            firstMismatch = {offset, count};
+    };
+    for (uint16_t offset = 0; offset < 17; ++offset)
+        for (uint16_t count = 0; count <= 100; ++count) checkRun(offset, count);
+    const CrcRun runs[] = {{3, 8192}, {0, 65535}, {1, 65535}, {0xFFF0, 40}, {0xFFFF, 17}, {0xFFE1, 0x0101}};
+    for (const CrcRun& run : runs) checkRun(run.offset, run.count);
+    if (crcMismatches != 0) Info("far-crc-first-mismatch", (static_cast<uint32_t>(firstMismatch.offset) << 16) | firstMismatch.count);
+    ExpectEqual("far-crc-runs", crcMismatches, 0);
+    // Near bytes seen as far memory, and the known CRC of "abc".
+    uint8_t near[4] = {'a', 'b', 'c', 0};
+    ExpectEqual("far-crc-near", ~FarTableCrc32(NearToFar(near), 0, 3, 0xFFFFFFFFu, Crc32Table), 0x352441C2u);
     FreeMemory(block);
 }
