@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Extraction speed of gorax against Info-ZIP unzip and cp, and pakmake's own speed.
+"""Extraction speed of gorax against unzip and cp, and pakmake's own speed.
 
     python3 -m bench.extract_speed --build build [--megabytes 24] [--runs 7] [--work DIR]
                                    [--methods store,shrink,...]
