@@ -24,7 +24,7 @@ enum : uint8_t {
 
 const char ColourCountLine[] = "nb coul: ";
 
-const uint32_t CodeMasks[MaxCodeSize + 1] = {
+const uint16_t CodeMasks[MaxCodeSize + 1] = {
     0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F, 0x07F, 0x0FF, 0x1FF, 0x3FF, 0x7FF, 0xFFF,
 };
 
@@ -38,11 +38,44 @@ void SetGifError(uint8_t code) {
     if (code == GifCannotOpen) ExitProgram(1);
 }
 
-// One read of `count` bytes; a read that meets the end of the file leaves
-// the rest of the destination as it was and marks the data as ended.
-uint16_t ReadBytes(void* destination, uint16_t count) {
+// ---- the file, through readBuffer ----------------------------------------
+
+// More of the file into readBuffer behind the bytes not yet taken, which
+// move to its front. A read that fails gives nothing; one that comes back
+// short has met the end of the file, and nothing more is read after it.
+void FillReadBuffer() {
+    uint16_t kept = static_cast<uint16_t>(gif.readCount - gif.readIndex);
+    if (kept != 0 && gif.readIndex != 0) __builtin_memmove(gif.readBuffer, gif.readBuffer + gif.readIndex, kept);
+    gif.readIndex = 0;
+    gif.readCount = kept;
+    if (gif.fileEnded) return;
+    uint16_t wanted = static_cast<uint16_t>(GifReadBufferSize - kept);
     uint16_t done = 0;
-    if (ReadFile(gif.pictureFile, NearToFar(destination), count, done) != 0) done = 0;
+    if (ReadFile(gif.pictureFile, NearToFar(gif.readBuffer + kept), wanted, done) != 0) return;
+    if (done < wanted) gif.fileEnded = true;
+    gif.readCount = static_cast<uint16_t>(kept + done);
+}
+
+// Up to `count` bytes (no more than the buffer holds) from readIndex on, as
+// far as the file has them: how many there are.
+uint16_t Available(uint16_t count) {
+    if (static_cast<uint16_t>(gif.readCount - gif.readIndex) < count) FillReadBuffer();
+    uint16_t have = static_cast<uint16_t>(gif.readCount - gif.readIndex);
+    return have < count ? have : count;
+}
+
+// The next `count` bytes of the file; where the file ends first, the rest
+// of the destination stays as it was and the data is marked as ended.
+uint16_t ReadBytes(void* destination, uint16_t count) {
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    uint16_t done = 0;
+    while (done < count) {
+        uint16_t part = Available(static_cast<uint16_t>(count - done));
+        if (part == 0) break;
+        __builtin_memcpy(out + done, gif.readBuffer + gif.readIndex, part);
+        gif.readIndex = static_cast<uint16_t>(gif.readIndex + part);
+        done = static_cast<uint16_t>(done + part);
+    }
     if (done < count) gif.dataEnded = true;
     return done;
 }
@@ -56,47 +89,92 @@ void SkipExtension() {
     if (ReadBytes(&label, 1) < 1) return;
     uint8_t length;
     while (ReadBytes(&length, 1) == 1 && length != 0) {
-        if (ReadBytes(gif.blockBuffer + 1, length) < length) return;
+        uint16_t part = Available(length);
+        gif.readIndex = static_cast<uint16_t>(gif.readIndex + part);
+        if (part < length) {
+            gif.dataEnded = true;
+            return;
+        }
     }
 }
 
-// The next sub-block of the image data into blockBuffer. False when the data
-// has ended: a zero length byte while code bits are still wanted, or the end
-// of the file.
+// The next sub-block of the image data, whole in readBuffer from readIndex
+// on, bytesLeft bytes long. False when the data has ended: a zero length
+// byte while code bits are still wanted, or the end of the file.
 __attribute__((noinline)) bool ReadSubBlock() {
-    if (gif.dataEnded || ReadBytes(gif.blockBuffer, 1) < 1 || gif.blockBuffer[0] == 0) {
+    if (gif.dataEnded || Available(1) < 1 || gif.readBuffer[gif.readIndex] == 0) {
         SetGifError(GifDataEnded);
         gif.dataEnded = true;
         return false;
     }
-    uint16_t done = ReadBytes(gif.blockBuffer + 1, gif.blockBuffer[0]);
+    uint8_t size = gif.readBuffer[gif.readIndex++];
+    uint16_t done = Available(size);
+    if (done < size) gif.dataEnded = true;
     if (done == 0) {
         SetGifError(GifDataEnded);
         return false;
     }
-    gif.blockIndex = 1;
     gif.bytesLeft = static_cast<int16_t>(done);
     return true;
 }
 
-// The next code, least significant bit first: the unused high bits of
-// currentByte, then whole bytes until the code is complete. Once the data
-// has ended every call gives the end code, so decoding stops where the data
-// stops.
-inline uint16_t ReadCode() {
-    const int16_t size = gif.codeSize;
-    int16_t have = gif.bitsLeft > 0 ? gif.bitsLeft : 0;
-    uint32_t value = have > 0 ? static_cast<uint32_t>(gif.currentByte >> (8 - have)) : 0;
-    while (have < size) {
-        if (gif.bytesLeft <= 0 && !ReadSubBlock()) return gif.endCode;
-        uint8_t byte = gif.blockBuffer[gif.blockIndex++];
-        --gif.bytesLeft;
-        gif.currentByte = byte;
-        value |= static_cast<uint32_t>(byte) << have;
-        have = static_cast<int16_t>(have + 8);
+// ---- the code reader -------------------------------------------------------
+
+// The code reader's state while a picture is decoded, in locals: the next
+// data byte, the end of its sub-block, the bits not yet taken (least
+// significant first) and their number.
+struct CodeReader {
+    const uint8_t* in;
+    const uint8_t* blockEnd;
+    uint32_t bits;
+    uint16_t have;
+};
+
+CodeReader StartReader() {
+    CodeReader r;
+    r.in = gif.readBuffer + gif.readIndex;
+    r.blockEnd = r.in + gif.bytesLeft;
+    r.bits = gif.codeBits;
+    r.have = static_cast<uint16_t>(gif.bitsLeft);
+    return r;
+}
+
+// Bytes one at a time up to `size` bits, moving on to the next sub-block
+// where this one ends. False when the data has ended there.
+__attribute__((noinline)) bool FillCodeBits(CodeReader& r, uint16_t size) {
+    while (r.have < size) {
+        if (r.in == r.blockEnd) {
+            gif.readIndex = static_cast<uint16_t>(r.in - gif.readBuffer);
+            gif.bytesLeft = 0;
+            if (!ReadSubBlock()) return false;
+            r.in = gif.readBuffer + gif.readIndex;
+            r.blockEnd = r.in + gif.bytesLeft;
+        }
+        r.bits |= static_cast<uint32_t>(*r.in++) << r.have;
+        r.have = static_cast<uint16_t>(r.have + 8);
     }
-    gif.bitsLeft = static_cast<int16_t>(have - size);
-    return static_cast<uint16_t>(value & CodeMasks[size]);
+    return true;
+}
+
+// The next code, least significant bit first, taking new bytes only when
+// its bits are wanted: two at a time inside a sub-block (at most 11 bits
+// are left over, so 27 fit), else one by one. Once the data has ended every
+// call gives the end code, so decoding stops where the data stops.
+__attribute__((always_inline)) inline uint16_t ReadCode(CodeReader& r) {
+    const uint16_t size = static_cast<uint16_t>(gif.codeSize);
+    if (r.have < size) {
+        if (r.blockEnd - r.in >= 2) {
+            r.bits |= static_cast<uint32_t>(r.in[0] | r.in[1] << 8) << r.have;
+            r.in += 2;
+            r.have = static_cast<uint16_t>(r.have + 16);
+        } else if (!FillCodeBits(r, size)) {
+            return gif.endCode;
+        }
+    }
+    uint16_t code = static_cast<uint16_t>(r.bits & CodeMasks[size]);
+    r.bits >>= size;
+    r.have = static_cast<uint16_t>(r.have - size);
+    return code;
 }
 
 void StartCodes() {
@@ -108,65 +186,21 @@ void StartCodes() {
     gif.maxPixel = static_cast<uint16_t>(gif.clearCode - 1);
     gif.bytesLeft = 0;
     gif.bitsLeft = 0;
+    gif.codeBits = 0;
     gif.row = 0;
 }
 
-void Push(uint8_t pixel) { gif.pixelStack[gif.stackDepth++] = pixel; }
+// ---- strings into rows -----------------------------------------------------
 
-// Pushes the string of a code so that popping yields it in order; gives its
-// first pixel. Every stored entry points to a lower one, so the chain ends;
-// the stack's size bounds it all the same.
-inline uint8_t ExpandCode(uint16_t code) {
-    const uint16_t maxPixel = gif.maxPixel;
-    uint16_t depth = gif.stackDepth;
-    uint16_t k = code;
-    while (k > maxPixel && depth < GifTableSize - 1) {
-        gif.pixelStack[depth++] = gif.suffix[k];
-        k = gif.prefix[k];
-    }
-    gif.pixelStack[depth++] = static_cast<uint8_t>(k);
-    gif.stackDepth = depth;
-    return static_cast<uint8_t>(k);
-}
-
-uint8_t FirstPixel(uint16_t code) {
-    uint16_t k = code;
-    for (uint16_t steps = 0; k > gif.maxPixel && steps < GifTableSize; ++steps) k = gif.prefix[k];
-    return static_cast<uint8_t>(k);
-}
-
-void AddEntry(uint16_t previousCode, uint8_t first) {
-    if (gif.nextCode >= GifTableSize) return;
-    gif.prefix[gif.nextCode] = previousCode;
-    gif.suffix[gif.nextCode] = first;
-    ++gif.nextCode;
-}
-
-// Codes one bit wider once the next entry reaches their limit; at 12 bits
-// they stay as they are.
-void WidenCodes() {
-    if (gif.nextCode < gif.codeLimit || gif.codeSize >= MaxCodeSize) return;
-    gif.codeLimit = static_cast<uint16_t>(gif.codeLimit << 1);
-    ++gif.codeSize;
-}
-
-// A clear code (or the first code of data that does not start with one): a
-// fresh table, then the first code after it, which stands for itself.
-// False when the picture ends there.
-bool StartTable(uint16_t& code, uint16_t& previousCode) {
-    gif.codeSize = static_cast<int16_t>(gif.minCodeSize + 1);
-    gif.nextCode = static_cast<uint16_t>(gif.endCode + 1);
-    gif.codeLimit = static_cast<uint16_t>(1u << gif.codeSize);
-    while (code == gif.clearCode) code = ReadCode();
-    if (code == gif.endCode) {
-        if (!gif.dataEnded) SetGifError(GifBadCode);
-        return false;
-    }
-    if (code >= gif.nextCode) code = 0;
-    Push(static_cast<uint8_t>(code));
-    previousCode = code;
-    return true;
-}
+// Where the pixels of the row being collected go: rowIndex pixels of the
+// row are collected, pixelsLeftInRow still to come, of which the first
+// `room` still fit into rowBuffer.
+struct RowState {
+    uint16_t width;
+    uint16_t rowIndex;
+    uint16_t pixelsLeftInRow;
+    uint16_t room;
+};
 
 void FinishRow(uint16_t width) {
     uint16_t kept = width < GifRowBufferSize ? width : static_cast<uint16_t>(GifRowBufferSize);
@@ -179,6 +213,100 @@ void FinishRow(uint16_t width) {
         ++gif.pass;
         if (gif.pass < 4) gif.row = InterlaceStart[gif.pass];
     }
+}
+
+void StartRow(RowState& rows) {
+    rows.rowIndex = 0;
+    rows.pixelsLeftInRow = rows.width;
+    rows.room = rows.width < GifRowBufferSize ? rows.width : static_cast<uint16_t>(GifRowBufferSize);
+}
+
+// Writes the string of a code, `count` pixels, at `start`, last pixel
+// first: the suffixes along its prefix chain, then the pixel value the
+// chain ends in, which it gives. The count is the entry's length, so the
+// chain ends there.
+__attribute__((always_inline)) inline uint8_t WriteString(uint16_t code, uint16_t count, uint8_t* start) {
+    uint16_t k = code;
+    for (uint16_t n = static_cast<uint16_t>(count - 1); n != 0; --n) {
+        start[n] = gif.suffix[k];
+        k = gif.prefix[k];
+    }
+    start[0] = static_cast<uint8_t>(k);
+    return static_cast<uint8_t>(k);
+}
+
+// A string that does not fit the rest of the row buffer: expanded into
+// pixelStack, then into the rows it covers, as much of it at a time as a
+// row takes; pixels past the row buffer are dropped.
+__attribute__((noinline)) uint8_t PutLongString(uint16_t code, uint16_t count, RowState& rows) {
+    uint8_t first = WriteString(code, count, gif.pixelStack);
+    const uint8_t* from = gif.pixelStack;
+    while (count > 0) {
+        uint16_t part = count < rows.pixelsLeftInRow ? count : rows.pixelsLeftInRow;
+        uint16_t kept = part < rows.room ? part : rows.room;
+        __builtin_memcpy(gif.rowBuffer + rows.rowIndex, from, kept);
+        rows.room = static_cast<uint16_t>(rows.room - kept);
+        from += part;
+        count = static_cast<uint16_t>(count - part);
+        rows.rowIndex = static_cast<uint16_t>(rows.rowIndex + part);
+        rows.pixelsLeftInRow = static_cast<uint16_t>(rows.pixelsLeftInRow - part);
+        if (rows.pixelsLeftInRow == 0) {
+            FinishRow(rows.width);
+            StartRow(rows);
+        }
+    }
+    return first;
+}
+
+// The string of a code into the row: straight into the row buffer when it
+// fits there, which is nearly always. Gives its first pixel.
+__attribute__((always_inline)) inline uint8_t PutString(uint16_t code, RowState& rows) {
+    uint16_t count = gif.length[code];
+    if (count > rows.room) return PutLongString(code, count, rows);
+    uint8_t first = WriteString(code, count, gif.rowBuffer + rows.rowIndex);
+    rows.rowIndex = static_cast<uint16_t>(rows.rowIndex + count);
+    rows.room = static_cast<uint16_t>(rows.room - count);
+    rows.pixelsLeftInRow = static_cast<uint16_t>(rows.pixelsLeftInRow - count);
+    if (rows.pixelsLeftInRow == 0) {
+        FinishRow(rows.width);
+        StartRow(rows);
+    }
+    return first;
+}
+
+// ---- the string table ------------------------------------------------------
+
+__attribute__((always_inline)) inline void AddEntry(uint16_t previousCode, uint8_t first) {
+    if (gif.nextCode >= GifTableSize) return;
+    gif.prefix[gif.nextCode] = previousCode;
+    gif.suffix[gif.nextCode] = first;
+    gif.length[gif.nextCode] = static_cast<uint16_t>(gif.length[previousCode] + 1);
+    ++gif.nextCode;
+}
+
+// Codes one bit wider once the next entry reaches their limit; at 12 bits
+// they stay as they are.
+__attribute__((always_inline)) inline void WidenCodes() {
+    if (gif.nextCode < gif.codeLimit || gif.codeSize >= MaxCodeSize) return;
+    gif.codeLimit = static_cast<uint16_t>(gif.codeLimit << 1);
+    ++gif.codeSize;
+}
+
+// A clear code (or the first code of data that does not start with one): a
+// fresh table, then the first code after it, which stands for itself.
+// False when the picture ends there.
+bool StartTable(CodeReader& r, uint16_t& code, uint16_t& previousCode) {
+    gif.codeSize = static_cast<int16_t>(gif.minCodeSize + 1);
+    gif.nextCode = static_cast<uint16_t>(gif.endCode + 1);
+    gif.codeLimit = static_cast<uint16_t>(1u << gif.codeSize);
+    while (code == gif.clearCode) code = ReadCode(r);
+    if (code == gif.endCode) {
+        if (!gif.dataEnded) SetGifError(GifBadCode);
+        return false;
+    }
+    if (code >= gif.nextCode) code = 0;
+    previousCode = code;
+    return true;
 }
 
 }  // namespace
@@ -201,6 +329,8 @@ void ReadGifHeader(const CountedString& fileName) {
     // attribute, and nothing is ever written to the file.
     if (OpenFile(name.text, AccessRead, gif.pictureFile) != 0) SetGifError(GifCannotOpen);
     gif.dataEnded = false;
+    gif.fileEnded = false;
+    gif.readIndex = gif.readCount = 0;
 
     ReadBytes(gif.signature, sizeof gif.signature);
     if (gif.signature[0] != 'G' || gif.signature[1] != 'I' || gif.signature[2] != 'F') SetGifError(GifNoSignature);
@@ -247,66 +377,54 @@ void DecodeGifImage() {
         SetGifError(GifDataEnded);
         return;
     }
-    uint16_t width = GifImageWidth();
-    if (gif.minCodeSize > LargestMinCodeSize || width == 0 || GifImageHeight() == 0) return;
+    RowState rows;
+    rows.width = GifImageWidth();
+    if (gif.minCodeSize > LargestMinCodeSize || rows.width == 0 || GifImageHeight() == 0) return;
+    StartRow(rows);
+    // The pixel values are strings of one pixel; their prefix and suffix
+    // are never looked at.
+    for (uint16_t k = 0; k < gif.clearCode; ++k) gif.length[k] = 1;
 
+    CodeReader r = StartReader();
+    uint16_t code = ReadCode(r);
+    if (code == gif.endCode) return;
     uint16_t previousCode = 0;
-    gif.stackDepth = 0;
-    uint16_t pixelsLeftInRow = width;
-    uint16_t rowIndex = 0;
-    bool firstCode = true;
-    uint16_t code = ReadCode();
-    while (code != gif.endCode) {
-        if (code == gif.clearCode || firstCode) {
-            if (!StartTable(code, previousCode)) return;
-            firstCode = false;
+    uint8_t previousFirst = 0;  // the first pixel of previousCode's string
+    // A clear code starts the data, or the table is started as if one did.
+    bool startTable = true;
+    for (;;) {
+        if (startTable) {
+            if (!StartTable(r, code, previousCode)) return;
+            startTable = false;
+            previousFirst = PutString(code, rows);
         } else if (gif.nextCode >= GifTableSize) {
             // The table is full: the encoder went on without the clear code
             // that most send as the very next code. No entry is added.
             SetGifError(GifTableFull);
-            ExpandCode(code);
+            previousFirst = PutString(code, rows);
             previousCode = code;
         } else if (code < gif.nextCode) {
-            uint8_t first = ExpandCode(code);
+            uint8_t first = PutString(code, rows);
             AddEntry(previousCode, first);
             previousCode = code;
+            previousFirst = first;
             WidenCodes();
         } else {
             // A code above nextCode has no string yet: it is drawn as the
-            // entry made now, so that every entry keeps pointing below itself.
+            // entry made now, the previous string and its own first pixel,
+            // so that every entry keeps pointing below itself.
             if (code != gif.nextCode) {
                 SetGifError(GifBadCode);
                 code = gif.nextCode;
             }
-            AddEntry(previousCode, FirstPixel(previousCode));
+            AddEntry(previousCode, previousFirst);
             WidenCodes();
-            ExpandCode(code);
+            PutString(code, rows);
             previousCode = code;
         }
-
-        // The string into the row, as much of it at a time as the row takes;
-        // pixels past the row buffer are dropped.
-        uint16_t depth = gif.stackDepth;
-        while (depth > 0) {
-            uint16_t count = depth < pixelsLeftInRow ? depth : pixelsLeftInRow;
-            const uint8_t* top = gif.pixelStack + depth;
-            if (rowIndex < GifRowBufferSize) {
-                uint16_t kept = static_cast<uint16_t>(GifRowBufferSize - rowIndex);
-                if (kept > count) kept = count;
-                uint8_t* out = gif.rowBuffer + rowIndex;
-                for (uint16_t i = 0; i < kept; ++i) out[i] = *--top;
-            }
-            depth = static_cast<uint16_t>(depth - count);
-            rowIndex = static_cast<uint16_t>(rowIndex + count);
-            pixelsLeftInRow = static_cast<uint16_t>(pixelsLeftInRow - count);
-            if (pixelsLeftInRow == 0) {
-                FinishRow(width);
-                rowIndex = 0;
-                pixelsLeftInRow = width;
-            }
-        }
-        gif.stackDepth = 0;
-        code = ReadCode();
+        code = ReadCode(r);
+        if (code == gif.endCode) return;
+        if (code == gif.clearCode) startTable = true;
     }
 }
 

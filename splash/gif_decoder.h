@@ -15,6 +15,9 @@
 enum : uint16_t {
     GifTableSize = 4096,    // 12-bit codes
     GifRowBufferSize = 802, // the widest row kept; wider rows are cut here
+    // The file is read in pieces of this size, the header's small fields and
+    // the image data's sub-blocks alike: a whole small picture in one read.
+    GifReadBufferSize = 2048,
 };
 
 // Problems found in a picture; only the closing click's pitch shows them.
@@ -42,15 +45,18 @@ struct GifDecoder {
     bool interlaced;
     uint8_t pass;
     uint8_t minCodeSize;
+    // The code reader: bitsLeft bits of the data not yet taken into codes,
+    // in codeBits from its least significant bit on (0-7 between codes, up
+    // to 27 while a code is read), and bytesLeft bytes of the current
+    // sub-block not yet taken, in readBuffer from readIndex on.
     int16_t bitsLeft;
+    uint32_t codeBits;
     int16_t bytesLeft;
     int16_t codeSize;
     uint16_t clearCode, endCode;
     uint16_t nextCode;
     uint16_t codeLimit;
     uint16_t maxPixel;
-    uint16_t blockIndex;
-    uint8_t currentByte;
     // Wider than 16 bits so that a stream with more rows than 65535 never
     // wraps back onto the top of the screen.
     uint32_t row;
@@ -58,12 +64,20 @@ struct GifDecoder {
     // while code bits were still wanted: nothing more is read. In the header
     // this leaves the picture without an image.
     bool dataEnded;
-    uint8_t blockBuffer[256];
-    uint8_t pixelStack[GifTableSize];
+    // The file's bytes from readIndex to readCount are read but not yet
+    // taken; fileEnded once a read came back short.
+    bool fileEnded;
+    uint16_t readIndex, readCount;
+    uint8_t readBuffer[GifReadBufferSize];
+    // The string table: for an entry, the code of its string without the
+    // last pixel, that pixel, and the string's length in pixels (1 for the
+    // pixel values themselves).
     uint16_t prefix[GifTableSize];
     uint8_t suffix[GifTableSize];
+    uint16_t length[GifTableSize];
+    // A string that does not fit the rest of the row is expanded here first.
+    uint8_t pixelStack[GifTableSize];
     uint8_t rowBuffer[GifRowBufferSize];
-    uint16_t stackDepth;
 };
 
 extern GifDecoder gif;
