@@ -192,14 +192,15 @@ void StartCodes() {
 
 // ---- strings into rows -----------------------------------------------------
 
-// Where the pixels of the row being collected go: rowIndex pixels of the
-// row are collected, pixelsLeftInRow still to come, of which the first
-// `room` still fit into rowBuffer.
+// The row being collected. Pixels go straight to `out` while they fit, up
+// to the row's end or the row buffer's, which `room` counts down to; past
+// the row buffer's end they are counted in `dropped`.
 struct RowState {
-    uint16_t width;
-    uint16_t rowIndex;
-    uint16_t pixelsLeftInRow;
+    uint8_t* out;
     uint16_t room;
+    uint16_t width;
+    uint16_t kept;  // the row's pixels that go into rowBuffer: width, at most its size
+    uint16_t dropped;
 };
 
 void FinishRow(uint16_t width) {
@@ -216,9 +217,17 @@ void FinishRow(uint16_t width) {
 }
 
 void StartRow(RowState& rows) {
-    rows.rowIndex = 0;
-    rows.pixelsLeftInRow = rows.width;
-    rows.room = rows.width < GifRowBufferSize ? rows.width : static_cast<uint16_t>(GifRowBufferSize);
+    rows.out = gif.rowBuffer;
+    rows.room = rows.kept;
+    rows.dropped = 0;
+}
+
+// The row buffer is full: the row is finished, unless it is wider than the
+// buffer and goes on (then its further pixels are only counted).
+__attribute__((noinline)) void RowBufferFull(RowState& rows) {
+    if (rows.kept != rows.width) return;
+    FinishRow(rows.width);
+    StartRow(rows);
 }
 
 // Writes the string of a code, `count` pixels, at `start`, last pixel
@@ -226,8 +235,9 @@ void StartRow(RowState& rows) {
 // chain ends in, which it gives. The count is the entry's length, so the
 // chain ends there.
 __attribute__((always_inline)) inline uint8_t WriteString(uint16_t code, uint16_t count, uint8_t* start) {
-    uint16_t k = code;
-    for (uint16_t n = static_cast<uint16_t>(count - 1); n != 0; --n) {
+    // Native widths: no zero extension of the index in the loop.
+    unsigned k = code;
+    for (unsigned n = count - 1u; n != 0; --n) {
         start[n] = gif.suffix[k];
         k = gif.prefix[k];
     }
@@ -242,15 +252,17 @@ __attribute__((noinline)) uint8_t PutLongString(uint16_t code, uint16_t count, R
     uint8_t first = WriteString(code, count, gif.pixelStack);
     const uint8_t* from = gif.pixelStack;
     while (count > 0) {
-        uint16_t part = count < rows.pixelsLeftInRow ? count : rows.pixelsLeftInRow;
+        uint16_t collected = static_cast<uint16_t>(rows.out - gif.rowBuffer + rows.dropped);
+        uint16_t pixelsLeftInRow = static_cast<uint16_t>(rows.width - collected);
+        uint16_t part = count < pixelsLeftInRow ? count : pixelsLeftInRow;
         uint16_t kept = part < rows.room ? part : rows.room;
-        __builtin_memcpy(gif.rowBuffer + rows.rowIndex, from, kept);
+        __builtin_memcpy(rows.out, from, kept);
+        rows.out += kept;
         rows.room = static_cast<uint16_t>(rows.room - kept);
+        rows.dropped = static_cast<uint16_t>(rows.dropped + (part - kept));
         from += part;
         count = static_cast<uint16_t>(count - part);
-        rows.rowIndex = static_cast<uint16_t>(rows.rowIndex + part);
-        rows.pixelsLeftInRow = static_cast<uint16_t>(rows.pixelsLeftInRow - part);
-        if (rows.pixelsLeftInRow == 0) {
+        if (part == pixelsLeftInRow) {
             FinishRow(rows.width);
             StartRow(rows);
         }
@@ -258,26 +270,22 @@ __attribute__((noinline)) uint8_t PutLongString(uint16_t code, uint16_t count, R
     return first;
 }
 
-// The string of a code into the row: straight into the row buffer when it
-// fits there, which is nearly always. Gives its first pixel.
-__attribute__((always_inline)) inline uint8_t PutString(uint16_t code, RowState& rows) {
-    uint16_t count = gif.length[code];
+// The string of a code, `count` pixels, into the row: straight into the
+// row buffer when it fits there, which is nearly always. Gives its first
+// pixel.
+__attribute__((always_inline)) inline uint8_t PutString(uint16_t code, uint16_t count, RowState& rows) {
     if (count > rows.room) return PutLongString(code, count, rows);
-    uint8_t first = WriteString(code, count, gif.rowBuffer + rows.rowIndex);
-    rows.rowIndex = static_cast<uint16_t>(rows.rowIndex + count);
+    uint8_t first = WriteString(code, count, rows.out);
+    rows.out += count;
     rows.room = static_cast<uint16_t>(rows.room - count);
-    rows.pixelsLeftInRow = static_cast<uint16_t>(rows.pixelsLeftInRow - count);
-    if (rows.pixelsLeftInRow == 0) {
-        FinishRow(rows.width);
-        StartRow(rows);
-    }
+    if (rows.room == 0) RowBufferFull(rows);
     return first;
 }
 
 // ---- the string table ------------------------------------------------------
 
+// Entry nextCode, below 4096: previousCode's string and one pixel more.
 __attribute__((always_inline)) inline void AddEntry(uint16_t previousCode, uint8_t first) {
-    if (gif.nextCode >= GifTableSize) return;
     gif.prefix[gif.nextCode] = previousCode;
     gif.suffix[gif.nextCode] = first;
     gif.length[gif.nextCode] = static_cast<uint16_t>(gif.length[previousCode] + 1);
@@ -293,9 +301,10 @@ __attribute__((always_inline)) inline void WidenCodes() {
 }
 
 // A clear code (or the first code of data that does not start with one): a
-// fresh table, then the first code after it, which stands for itself.
-// False when the picture ends there.
-bool StartTable(CodeReader& r, uint16_t& code, uint16_t& previousCode) {
+// fresh table, then the first code after it, which stands for itself and
+// goes into the row. False when the picture ends there.
+__attribute__((noinline)) bool StartTable(CodeReader& r, uint16_t& code, uint16_t& previousCode,
+                                          uint8_t& previousFirst, RowState& rows) {
     gif.codeSize = static_cast<int16_t>(gif.minCodeSize + 1);
     gif.nextCode = static_cast<uint16_t>(gif.endCode + 1);
     gif.codeLimit = static_cast<uint16_t>(1u << gif.codeSize);
@@ -306,6 +315,7 @@ bool StartTable(CodeReader& r, uint16_t& code, uint16_t& previousCode) {
     }
     if (code >= gif.nextCode) code = 0;
     previousCode = code;
+    previousFirst = PutString(code, 1, rows);
     return true;
 }
 
@@ -380,51 +390,54 @@ void DecodeGifImage() {
     RowState rows;
     rows.width = GifImageWidth();
     if (gif.minCodeSize > LargestMinCodeSize || rows.width == 0 || GifImageHeight() == 0) return;
+    rows.kept = rows.width < GifRowBufferSize ? rows.width : static_cast<uint16_t>(GifRowBufferSize);
     StartRow(rows);
-    // The pixel values are strings of one pixel; their prefix and suffix
-    // are never looked at.
+    // The pixel values are strings of one pixel (their prefix and suffix
+    // are never looked at); the clear code and the end code have none.
     for (uint16_t k = 0; k < gif.clearCode; ++k) gif.length[k] = 1;
+    gif.length[gif.clearCode] = 0;
+    gif.length[gif.endCode] = 0;
 
     CodeReader r = StartReader();
     uint16_t code = ReadCode(r);
     if (code == gif.endCode) return;
-    uint16_t previousCode = 0;
-    uint8_t previousFirst = 0;  // the first pixel of previousCode's string
+    uint16_t previousCode;
+    uint8_t previousFirst;  // the first pixel of previousCode's string
     // A clear code starts the data, or the table is started as if one did.
-    bool startTable = true;
+    if (!StartTable(r, code, previousCode, previousFirst, rows)) return;
     for (;;) {
-        if (startTable) {
-            if (!StartTable(r, code, previousCode)) return;
-            startTable = false;
-            previousFirst = PutString(code, rows);
-        } else if (gif.nextCode >= GifTableSize) {
-            // The table is full: the encoder went on without the clear code
-            // that most send as the very next code. No entry is added.
-            SetGifError(GifTableFull);
-            previousFirst = PutString(code, rows);
-            previousCode = code;
-        } else if (code < gif.nextCode) {
-            uint8_t first = PutString(code, rows);
-            AddEntry(previousCode, first);
-            previousCode = code;
-            previousFirst = first;
-            WidenCodes();
-        } else {
+        code = ReadCode(r);
+        uint16_t count = gif.length[code];
+        if (code >= gif.nextCode) {
             // A code above nextCode has no string yet: it is drawn as the
             // entry made now, the previous string and its own first pixel,
-            // so that every entry keeps pointing below itself.
+            // so that every entry keeps pointing below itself. (A full table
+            // has no code above it.)
             if (code != gif.nextCode) {
                 SetGifError(GifBadCode);
                 code = gif.nextCode;
             }
             AddEntry(previousCode, previousFirst);
             WidenCodes();
-            PutString(code, rows);
+            PutString(code, gif.length[code], rows);
             previousCode = code;
+        } else if (count == 0) {
+            if (code == gif.endCode) return;
+            if (!StartTable(r, code, previousCode, previousFirst, rows)) return;
+        } else {
+            uint8_t first = PutString(code, count, rows);
+            if (gif.nextCode < GifTableSize) {
+                AddEntry(previousCode, first);
+                WidenCodes();
+            } else {
+                // The table is full: the encoder went on without the clear
+                // code that most send as the very next code. No entry is
+                // added.
+                SetGifError(GifTableFull);
+            }
+            previousCode = code;
+            previousFirst = first;
         }
-        code = ReadCode(r);
-        if (code == gif.endCode) return;
-        if (code == gif.clearCode) startTable = true;
     }
 }
 
