@@ -252,11 +252,14 @@ __attribute__((noinline)) uint8_t PutLongString(uint16_t code, uint16_t count, R
     uint8_t first = WriteString(code, count, gif.pixelStack);
     const uint8_t* from = gif.pixelStack;
     while (count > 0) {
-        uint16_t collected = static_cast<uint16_t>(rows.out - gif.rowBuffer + rows.dropped);
-        uint16_t pixelsLeftInRow = static_cast<uint16_t>(rows.width - collected);
+        // Of a row that the buffer holds whole, the room left is the rest
+        // of the row.
+        uint16_t pixelsLeftInRow = rows.room;
+        if (rows.kept != rows.width)
+            pixelsLeftInRow = static_cast<uint16_t>(rows.width - (rows.out - gif.rowBuffer) - rows.dropped);
         uint16_t part = count < pixelsLeftInRow ? count : pixelsLeftInRow;
         uint16_t kept = part < rows.room ? part : rows.room;
-        __builtin_memcpy(rows.out, from, kept);
+        for (uint16_t i = 0; i < kept; ++i) rows.out[i] = from[i];
         rows.out += kept;
         rows.room = static_cast<uint16_t>(rows.room - kept);
         rows.dropped = static_cast<uint16_t>(rows.dropped + (part - kept));
@@ -280,6 +283,24 @@ __attribute__((always_inline)) inline uint8_t PutString(uint16_t code, uint16_t 
     rows.room = static_cast<uint16_t>(rows.room - count);
     if (rows.room == 0) RowBufferFull(rows);
     return first;
+}
+
+// The string of the entry just made from the previous string and its own
+// first pixel. Where that previous string stands whole right before `out`
+// (it does unless it ended a row or was split by one), it is copied from
+// there instead of walking the chain.
+__attribute__((always_inline)) inline void PutRepeatedString(uint16_t code, uint16_t count, uint8_t first,
+                                                             RowState& rows) {
+    uint16_t repeated = static_cast<uint16_t>(count - 1);
+    if (count > rows.room || repeated > rows.out - gif.rowBuffer) {
+        PutString(code, count, rows);
+        return;
+    }
+    __builtin_memcpy(rows.out, rows.out - repeated, repeated);
+    rows.out[repeated] = first;
+    rows.out += count;
+    rows.room = static_cast<uint16_t>(rows.room - count);
+    if (rows.room == 0) RowBufferFull(rows);
 }
 
 // ---- the string table ------------------------------------------------------
@@ -419,7 +440,7 @@ void DecodeGifImage() {
             }
             AddEntry(previousCode, previousFirst);
             WidenCodes();
-            PutString(code, gif.length[code], rows);
+            PutRepeatedString(code, gif.length[code], previousFirst, rows);
             previousCode = code;
         } else if (count == 0) {
             if (code == gif.endCode) return;

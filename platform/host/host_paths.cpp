@@ -33,17 +33,15 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-}  // namespace
-
-std::string HostPathFromDos(const char* dosPath) {
-    std::string path(dosPath);
-    if (path.size() >= 2 && path[1] == ':' && isalpha(static_cast<unsigned char>(path[0]))) path.erase(0, 2);
+// The path with every component as `match` gives it (separators as "/").
+template <typename Match>
+std::string JoinComponents(const std::string& path, Match match) {
     std::string result = !path.empty() && IsSeparator(path[0]) ? "/" : "";
     size_t start = 0;
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i < path.size() && !IsSeparator(path[i])) continue;
         if (i > start) {
-            std::string actual = MatchComponent(result.empty() ? "." : result, path.substr(start, i - start));
+            std::string actual = match(result.empty() ? "." : result, path.substr(start, i - start));
             if (!result.empty() && result.back() != '/') result += '/';
             result += actual;
         }
@@ -51,6 +49,18 @@ std::string HostPathFromDos(const char* dosPath) {
     }
     if (!path.empty() && IsSeparator(path.back()) && result.back() != '/') result += '/';
     return result.empty() ? "." : result;
+}
+
+}  // namespace
+
+std::string HostPathFromDos(const char* dosPath) {
+    std::string path(dosPath);
+    if (path.size() >= 2 && path[1] == ':' && isalpha(static_cast<unsigned char>(path[0]))) path.erase(0, 2);
+    // A path that is on disk exactly as written has every component so:
+    // one look instead of one for each component.
+    std::string asWritten = JoinComponents(path, [](const std::string&, const std::string& c) { return c; });
+    if (Exists(asWritten)) return asWritten;
+    return JoinComponents(path, MatchComponent);
 }
 
 void SplitDosPath(const char* dosPath, std::string& directory, std::string& lastComponent) {

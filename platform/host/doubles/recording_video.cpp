@@ -29,14 +29,16 @@ void MoveWindow(uint16_t position) {
 }
 
 // Video memory from the window's offset on, `count` bytes of it there and
-// marked as written.
+// marked as written. The memory grows at least twofold, so that a picture
+// of many short rows does not grow it row by row.
 uint8_t* WindowBytes(uint16_t offset, uint16_t count) {
     uint32_t address = card.windowBase + offset;
     if (card.memory.size() < address + count) {
-        card.memory.resize(address + count, 0);
-        card.written.resize(address + count, false);
+        size_t size = std::max<size_t>(address + count, 2 * card.memory.size());
+        card.memory.resize(size, 0);
+        card.written.resize(size, 0);
     }
-    std::fill(card.written.begin() + address, card.written.begin() + address + count, true);
+    memset(&card.written[address], 1, count);
     return &card.memory[address];
 }
 
@@ -78,7 +80,7 @@ void SetRecordingModeInfo(uint16_t granularity, uint32_t windowFunction, uint16_
 }
 
 uint8_t RecordedPixel(uint32_t address) { return address < card.memory.size() ? card.memory[address] : 0; }
-bool RecordedWrite(uint32_t address) { return address < card.written.size() && card.written[address]; }
+bool RecordedWrite(uint32_t address) { return address < card.written.size() && card.written[address] != 0; }
 
 std::vector<uint8_t> RecordedFrame(uint16_t width, uint16_t height, uint16_t lineWidth) {
     std::vector<uint8_t> frame;

@@ -17,8 +17,8 @@ struct RecordingVideo {
     // "service <position>" in order.
     std::vector<std::string> calls;
     uint32_t windowBase;         // bytes: position x granularity KiB
-    std::vector<uint8_t> memory; // grows as it is written
-    std::vector<bool> written;   // per byte of memory: written since the mode set
+    std::vector<uint8_t> memory; // grows as it is written (0 where it was not)
+    std::vector<uint8_t> written; // per byte of memory: 1 once written since the mode set
     std::vector<uint32_t> rowStarts;  // linear address of every block copy
     uint8_t dac[256][3];
     uint32_t dacIndexWrites;
