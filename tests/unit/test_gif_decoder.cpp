@@ -155,6 +155,17 @@ TEST_F(GifDecoderTest, CodeStreams) {
         {"a first code that is not a clear code", 2, 4, 1, {1, 2, 6, 5}, 255, true, {1, 2, 1, 2}, 0},
         {"no clear code and the end code at once", 2, 1, 1, {5}, 255, true, {}, 0},
         {"a first code above the table after a clear code", 2, 2, 1, {4, 7, 1, 5}, 255, true, {0, 1}, 0},
+        // Codes 6, 8 and 9 are "12", "121" and "1211": a code equal to
+        // nextCode repeats the previous string, which stands whole before it
+        // in the row, is split by a row's end, or ends a row.
+        {"a repeated string after its whole previous string", 2, 7, 1, {4, 1, 2, 6, 8, 5}, 255, true,
+         {1, 2, 1, 2, 1, 2, 1}, 0},
+        {"a repeated string after a previous string split by the row's end", 2, 6, 2, {4, 1, 2, 6, 8, 9, 3, 5},
+         255, true, {1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 1, 3}, 0},
+        {"a repeated string after a previous string that ended the row", 2, 4, 2, {4, 1, 2, 6, 8, 3, 5}, 255,
+         true, {1, 2, 1, 2, 1, 2, 1, 3}, 0},
+        {"strings longer than the rows", 2, 2, 5, {4, 1, 2, 6, 8, 9, 5}, 255, true,
+         {1, 2, 1, 2, 1, 2, 1, 1, 2, 1}, 0},
         // The last byte's four padding bits read as one more code 0: a
         // second row of one pixel, which is not drawn.
         {"data ends at the terminator without an end code", 2, 3, 2, {4, 1, 2, 3}, 255, true, {1, 2, 3}, GifDataEnded},
@@ -241,6 +252,45 @@ TEST_F(GifDecoderTest, RowsWiderThanTheRowBufferAreCutThereAndTheNextRowIsWhole)
     for (uint32_t y = 0; y < 2; ++y)
         EXPECT_EQ(std::vector<uint8_t>(picture.frame.begin() + y * 802, picture.frame.begin() + (y + 1) * 802),
                   std::vector<uint8_t>(pixels.begin() + y * 900, pixels.begin() + y * 900 + 802));
+}
+
+// The file is read in pieces: a header with an extension, then sub-blocks
+// of 7 bytes, so that the pieces' ends fall on every kind of byte. Whole,
+// the picture is all there; cut anywhere in its data, it shows every row
+// whose codes came before the cut, and ends with error 5.
+TEST_F(GifDecoderTest, ImageDataAcrossTheFilesPiecesAndCutShortAnywhere) {
+    const uint16_t width = 100, height = 40;
+    std::vector<uint8_t> pixels;
+    for (uint32_t i = 0; i < uint32_t(width) * height; ++i) pixels.push_back(static_cast<uint8_t>(i * 7 + i / 13));
+    GifLayout layout = Picture(width, height, LiteralCodes(pixels, 8), 8, 7);
+    layout.beforeImage = {0x21, 0xFE, 200};
+    layout.beforeImage.resize(layout.beforeImage.size() + 200, 'c');
+    layout.beforeImage.push_back(0);
+    std::vector<uint8_t> whole = GifFile(layout);
+    ASSERT_GT(whole.size(), size_t(2 * GifReadBufferSize + 100));
+    const size_t dataStart = whole.size() - 1 - layout.data.size();  // the first length byte
+
+    WriteWholeFile(dir / "p.gif", whole);
+    DecodedPicture picture = DecodeOntoRecordingScreen(dir / "p.gif");
+    EXPECT_EQ(picture.frame, pixels);
+    EXPECT_EQ(picture.error, 0);
+
+    for (size_t cut : {dataStart + 1, dataStart + 9, size_t(GifReadBufferSize - 1), size_t(GifReadBufferSize),
+                       size_t(GifReadBufferSize + 1), size_t(2 * GifReadBufferSize + 3), whole.size() - 3}) {
+        SCOPED_TRACE(cut);
+        ResetSplash();
+        WriteWholeFile(dir / "cut.gif", std::vector<uint8_t>(whole.begin(), whole.begin() + cut));
+        DecodedPicture part = DecodeOntoRecordingScreen(dir / "cut.gif");
+        // The data's bytes before the cut; a clear code comes before every
+        // 254 pixel codes of 9 bits.
+        size_t dataBytes = 0;
+        for (size_t block = dataStart; block < cut; block += 8) dataBytes += std::min<size_t>(7, cut - block - 1);
+        size_t codes = dataBytes * 8 / 9;
+        size_t rows = std::min<size_t>((codes - (codes + 254) / 255) / width, height);
+        for (uint32_t y = 0; y < height; ++y) EXPECT_EQ(part.rowCompleted[y], y < rows) << y;
+        EXPECT_TRUE(std::equal(part.frame.begin(), part.frame.begin() + rows * width, pixels.begin()));
+        EXPECT_EQ(part.error, GifDataEnded);
+    }
 }
 
 TEST_F(GifDecoderTest, AFileCutShortInItsHeaderShowsNothingAndEndsWithError5) {
