@@ -340,6 +340,51 @@ __attribute__((noinline)) bool StartTable(CodeReader& r, uint16_t& code, uint16_
     return true;
 }
 
+// The code stream up to its end code (or the end of the data), string by
+// string into the rows.
+__attribute__((always_inline)) inline void DecodeCodes(CodeReader& r, RowState& rows) {
+    uint16_t code = ReadCode(r);
+    if (code == gif.endCode) return;
+    uint16_t previousCode;
+    uint8_t previousFirst;  // the first pixel of previousCode's string
+    // A clear code starts the data, or the table is started as if one did.
+    if (!StartTable(r, code, previousCode, previousFirst, rows)) return;
+    for (;;) {
+        code = ReadCode(r);
+        uint16_t count = gif.length[code];
+        if (code >= gif.nextCode) {
+            // A code above nextCode has no string yet: it is drawn as the
+            // entry made now, the previous string and its own first pixel,
+            // so that every entry keeps pointing below itself. (A full table
+            // has no code above it.)
+            if (code != gif.nextCode) {
+                SetGifError(GifBadCode);
+                code = gif.nextCode;
+            }
+            AddEntry(previousCode, previousFirst);
+            WidenCodes();
+            PutRepeatedString(code, gif.length[code], previousFirst, rows);
+            previousCode = code;
+        } else if (count == 0) {
+            if (code == gif.endCode) return;
+            if (!StartTable(r, code, previousCode, previousFirst, rows)) return;
+        } else {
+            uint8_t first = PutString(code, count, rows);
+            if (gif.nextCode < GifTableSize) {
+                AddEntry(previousCode, first);
+                WidenCodes();
+            } else {
+                // The table is full: the encoder went on without the clear
+                // code that most send as the very next code. No entry is
+                // added.
+                SetGifError(GifTableFull);
+            }
+            previousCode = code;
+            previousFirst = first;
+        }
+    }
+}
+
 }  // namespace
 
 void WriteColourCountLine() {
@@ -420,46 +465,12 @@ void DecodeGifImage() {
     gif.length[gif.endCode] = 0;
 
     CodeReader r = StartReader();
-    uint16_t code = ReadCode(r);
-    if (code == gif.endCode) return;
-    uint16_t previousCode;
-    uint8_t previousFirst;  // the first pixel of previousCode's string
-    // A clear code starts the data, or the table is started as if one did.
-    if (!StartTable(r, code, previousCode, previousFirst, rows)) return;
-    for (;;) {
-        code = ReadCode(r);
-        uint16_t count = gif.length[code];
-        if (code >= gif.nextCode) {
-            // A code above nextCode has no string yet: it is drawn as the
-            // entry made now, the previous string and its own first pixel,
-            // so that every entry keeps pointing below itself. (A full table
-            // has no code above it.)
-            if (code != gif.nextCode) {
-                SetGifError(GifBadCode);
-                code = gif.nextCode;
-            }
-            AddEntry(previousCode, previousFirst);
-            WidenCodes();
-            PutRepeatedString(code, gif.length[code], previousFirst, rows);
-            previousCode = code;
-        } else if (count == 0) {
-            if (code == gif.endCode) return;
-            if (!StartTable(r, code, previousCode, previousFirst, rows)) return;
-        } else {
-            uint8_t first = PutString(code, count, rows);
-            if (gif.nextCode < GifTableSize) {
-                AddEntry(previousCode, first);
-                WidenCodes();
-            } else {
-                // The table is full: the encoder went on without the clear
-                // code that most send as the very next code. No entry is
-                // added.
-                SetGifError(GifTableFull);
-            }
-            previousCode = code;
-            previousFirst = first;
-        }
-    }
+    DecodeCodes(r, rows);
+    // The reader's state back into its fields.
+    gif.readIndex = static_cast<uint16_t>(r.in - gif.readBuffer);
+    gif.bytesLeft = static_cast<int16_t>(r.blockEnd - r.in);
+    gif.codeBits = r.bits;
+    gif.bitsLeft = static_cast<int16_t>(r.have);
 }
 
 void CloseGifFile() { CloseFile(gif.pictureFile); }

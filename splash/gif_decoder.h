@@ -46,9 +46,10 @@ struct GifDecoder {
     uint8_t pass;
     uint8_t minCodeSize;
     // The code reader: bitsLeft bits of the data not yet taken into codes,
-    // in codeBits from its least significant bit on (0-7 between codes, up
-    // to 27 while a code is read), and bytesLeft bytes of the current
-    // sub-block not yet taken, in readBuffer from readIndex on.
+    // in codeBits from its least significant bit on (fewer than 16 between
+    // codes), and bytesLeft bytes of the current sub-block not yet taken,
+    // in readBuffer from readIndex on. While a picture is decoded the loop
+    // keeps them in locals.
     int16_t bitsLeft;
     uint32_t codeBits;
     int16_t bytesLeft;
