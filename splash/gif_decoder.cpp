@@ -249,6 +249,13 @@ __attribute__((always_inline)) inline uint8_t WriteString(uint16_t code, uint16_
 // pixelStack, then into the rows it covers, as much of it at a time as a
 // row takes; pixels past the row buffer are dropped.
 __attribute__((noinline)) uint8_t PutLongString(uint16_t code, uint16_t count, RowState& rows) {
+    // Past the row buffer's end, a string that does not reach the row's end
+    // is only counted.
+    if (rows.room == 0 && rows.kept != rows.width &&
+        count < static_cast<uint16_t>(rows.width - rows.kept - rows.dropped)) {
+        rows.dropped = static_cast<uint16_t>(rows.dropped + count);
+        return gif.firstPixel[code];
+    }
     uint8_t first = WriteString(code, count, gif.pixelStack);
     const uint8_t* from = gif.pixelStack;
     while (count > 0) {
@@ -305,11 +312,13 @@ __attribute__((always_inline)) inline void PutRepeatedString(uint16_t code, uint
 
 // ---- the string table ------------------------------------------------------
 
-// Entry nextCode, below 4096: previousCode's string and one pixel more.
-__attribute__((always_inline)) inline void AddEntry(uint16_t previousCode, uint8_t first) {
+// Entry nextCode, below 4096: previousCode's string, whose first pixel is
+// previousFirst, and one pixel more, `last`.
+__attribute__((always_inline)) inline void AddEntry(uint16_t previousCode, uint8_t previousFirst, uint8_t last) {
     gif.prefix[gif.nextCode] = previousCode;
-    gif.suffix[gif.nextCode] = first;
+    gif.suffix[gif.nextCode] = last;
     gif.length[gif.nextCode] = static_cast<uint16_t>(gif.length[previousCode] + 1);
+    gif.firstPixel[gif.nextCode] = previousFirst;
     ++gif.nextCode;
 }
 
@@ -361,7 +370,7 @@ __attribute__((always_inline)) inline void DecodeCodes(CodeReader& r, RowState& 
                 SetGifError(GifBadCode);
                 code = gif.nextCode;
             }
-            AddEntry(previousCode, previousFirst);
+            AddEntry(previousCode, previousFirst, previousFirst);
             WidenCodes();
             PutRepeatedString(code, gif.length[code], previousFirst, rows);
             previousCode = code;
@@ -371,7 +380,7 @@ __attribute__((always_inline)) inline void DecodeCodes(CodeReader& r, RowState& 
         } else {
             uint8_t first = PutString(code, count, rows);
             if (gif.nextCode < GifTableSize) {
-                AddEntry(previousCode, first);
+                AddEntry(previousCode, previousFirst, first);
                 WidenCodes();
             } else {
                 // The table is full: the encoder went on without the clear
@@ -460,7 +469,10 @@ void DecodeGifImage() {
     StartRow(rows);
     // The pixel values are strings of one pixel (their prefix and suffix
     // are never looked at); the clear code and the end code have none.
-    for (uint16_t k = 0; k < gif.clearCode; ++k) gif.length[k] = 1;
+    for (uint16_t k = 0; k < gif.clearCode; ++k) {
+        gif.length[k] = 1;
+        gif.firstPixel[k] = static_cast<uint8_t>(k);
+    }
     gif.length[gif.clearCode] = 0;
     gif.length[gif.endCode] = 0;
 

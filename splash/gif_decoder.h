@@ -71,11 +71,14 @@ struct GifDecoder {
     uint16_t readIndex, readCount;
     uint8_t readBuffer[GifReadBufferSize];
     // The string table: for an entry, the code of its string without the
-    // last pixel, that pixel, and the string's length in pixels (1 for the
-    // pixel values themselves).
+    // last pixel, that pixel, the string's length in pixels (1 for the
+    // pixel values themselves) and its first pixel (for the strings of a
+    // row wider than rowBuffer that fall past its end, where only that
+    // pixel is wanted).
     uint16_t prefix[GifTableSize];
     uint8_t suffix[GifTableSize];
     uint16_t length[GifTableSize];
+    uint8_t firstPixel[GifTableSize];
     // A string that does not fit the rest of the row is expanded here first.
     uint8_t pixelStack[GifTableSize];
     uint8_t rowBuffer[GifRowBufferSize];

@@ -254,6 +254,39 @@ TEST_F(GifDecoderTest, RowsWiderThanTheRowBufferAreCutThereAndTheNextRowIsWhole)
                   std::vector<uint8_t>(pixels.begin() + y * 900, pixels.begin() + y * 900 + 802));
 }
 
+// Strings past the row buffer's end are not drawn, but the entries they make
+// end in their first pixel, and the next row shows those entries.
+TEST_F(GifDecoderTest, StringsPastTheRowBufferGiveTheTableTheirFirstPixel) {
+    const uint16_t clear = 256, end = 257, width = 900;
+    std::vector<uint8_t> p;  // row 0, as literals: entry 258 + j is then p[j], p[j + 1]
+    for (uint16_t i = 0; i < GifRowBufferSize; ++i) p.push_back(static_cast<uint8_t>(i * 7 + 1));
+    std::vector<uint16_t> codes = {clear};
+    codes.insert(codes.end(), p.begin(), p.end());
+    // The rest of row 0, past the buffer: 49 strings of two pixels, the k-th
+    // from p[10k + 3]. The k-th makes entry 1059 + k: the previous string
+    // and this one's first pixel (for k = 0 the last literal's).
+    std::vector<uint16_t> dropped;
+    for (uint16_t k = 0; k < (width - GifRowBufferSize) / 2; ++k) dropped.push_back(static_cast<uint16_t>(10 * k + 3));
+    for (uint16_t j : dropped) codes.push_back(static_cast<uint16_t>(258 + j));
+    std::vector<uint8_t> row1;
+    for (uint16_t k = 1; k < dropped.size(); ++k) {
+        codes.push_back(static_cast<uint16_t>(1059 + k));
+        row1.insert(row1.end(), {p[dropped[k - 1]], p[dropped[k - 1] + 1], p[dropped[k]]});
+    }
+    while (row1.size() < width) {
+        row1.push_back(static_cast<uint8_t>(row1.size() * 3));
+        codes.push_back(row1.back());
+    }
+    codes.push_back(end);
+    DecodedPicture picture = Decode(Picture(width, 2, codes, 8));
+    ASSERT_EQ(picture.keptWidth, GifRowBufferSize);
+    EXPECT_EQ(picture.error, 0);
+    EXPECT_EQ(picture.rowCompleted, (std::vector<bool>{true, true}));
+    EXPECT_EQ(std::vector<uint8_t>(picture.frame.begin(), picture.frame.begin() + GifRowBufferSize), p);
+    EXPECT_EQ(std::vector<uint8_t>(picture.frame.begin() + GifRowBufferSize, picture.frame.end()),
+              std::vector<uint8_t>(row1.begin(), row1.begin() + GifRowBufferSize));
+}
+
 // The file is read in pieces: a header with an extension, then sub-blocks
 // of 7 bytes, so that the pieces' ends fall on every kind of byte. Whole,
 // the picture is all there; cut anywhere in its data, it shows every row
