@@ -57,8 +57,11 @@ std::string HostPathFromDos(const char* dosPath) {
     std::string path(dosPath);
     if (path.size() >= 2 && path[1] == ':' && isalpha(static_cast<unsigned char>(path[0]))) path.erase(0, 2);
     // A path that is on disk exactly as written has every component so:
-    // one look instead of one for each component.
-    std::string asWritten = JoinComponents(path, [](const std::string&, const std::string& c) { return c; });
+    // one look instead of one for each component. Written with "/" alone and
+    // no empty component, it is already in the joined form.
+    bool joined = !path.empty() && path.find('\\') == std::string::npos && path.find("//") == std::string::npos;
+    std::string asWritten =
+        joined ? path : JoinComponents(path, [](const std::string&, const std::string& c) { return c; });
     if (Exists(asWritten)) return asWritten;
     return JoinComponents(path, MatchComponent);
 }

@@ -150,6 +150,7 @@ uint16_t HostInjectedFault(HostCall call) {
 }
 
 uint16_t HostCriticalErrorFor(HostCall call, const std::string& dosPath) {
+    if (doubles.criticalErrorRules.empty()) return 0;
     std::string path = UpperCase(dosPath);
     for (CriticalErrorRule& rule : doubles.criticalErrorRules) {
         if (rule.call != HostCallAny && rule.call != call) continue;

@@ -17,9 +17,12 @@ struct InitialCard {
     InitialCard() { ResetRecordingVideo(); }
 } initialCard;
 
+// Upper-case hexadecimal digits without leading zeros ("101", "0").
 std::string Hex(uint16_t value) {
-    char text[8];
-    snprintf(text, sizeof text, "%X", value);
+    std::string text;
+    int shift = 12;
+    while (shift > 0 && (value >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 0xF];
     return text;
 }
 
