@@ -211,25 +211,24 @@ uint8_t DecodeShrunkCodes(UnshrinkRun& run) {
 // The pass goes from the top down: a code of count 0 found there had no
 // child as the clear began, unless its count was taken to 0 by a child
 // freed before it in the pass. Such a parent, below the child and still to
-// come, is marked Emptied instead of 0, and made 0 by a second pass once
-// the first is done.
+// come, is marked Emptied instead of 0, and made 0 when the pass reaches it.
 uint16_t ClearCodeTable(UnshrinkRun& run, uint16_t highest) {
     const FarPointer table = run.table;
     uint16_t nextFreeAt = static_cast<uint16_t>(FreeListAt + (highest / EntryBytes + 1 - FirstAssignedCode) * 2);
     uint16_t leftChildless = 0;
-    bool emptied = false;
     for (uint16_t entry = highest; entry >= FirstAssignedEntry; entry = static_cast<uint16_t>(entry - EntryBytes)) {
-        if (FarReadWord(table, CountAt(entry)) != 0) continue;
+        uint16_t children = FarReadWord(table, CountAt(entry));
+        if (children != 0) {
+            if (children == EmptiedInThisClear) FarWriteWord(table, CountAt(entry), 0);
+            continue;
+        }
         uint16_t prefix = PrefixOf(table, entry);
         if (prefix != NoCode) {
             uint16_t at = CountAt(prefix);
             uint16_t left = static_cast<uint16_t>(FarReadWord(table, at) - 1);
             if (left == 0 && prefix >= FirstAssignedEntry) {
                 ++leftChildless;
-                if (prefix < entry) {
-                    left = EmptiedInThisClear;
-                    emptied = true;
-                }
+                if (prefix < entry) left = EmptiedInThisClear;
             }
             FarWriteWord(table, at, left);
         }
@@ -240,10 +239,6 @@ uint16_t ClearCodeTable(UnshrinkRun& run, uint16_t highest) {
         FarWriteWord(table, entry + SuffixAt, 0);
         nextFreeAt = static_cast<uint16_t>(nextFreeAt - 2);
         FarWriteWord(table, nextFreeAt, entry);
-    }
-    if (emptied) {
-        for (uint16_t entry = highest; entry >= FirstAssignedEntry; entry = static_cast<uint16_t>(entry - EntryBytes))
-            if (FarReadWord(table, CountAt(entry)) == EmptiedInThisClear) FarWriteWord(table, CountAt(entry), 0);
     }
     run.nextFreeAt = nextFreeAt;
     return leftChildless;

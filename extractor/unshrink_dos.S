@@ -172,7 +172,9 @@ Stop:
 // uint16_t ClearCodeTableDos(uint16_t highest)
 //
 // ClearCodeTable: REPNE SCASW finds the childless codes from `highest`
-// down, one instruction a code passed over. ES and FS hold the table; DI
+// down, one instruction a code passed over. It passes the Emptied marks
+// over too, so a second search, when there are any, makes them 0 (the
+// portable pass does it as it comes to them). ES and FS hold the table; DI
 // the count the search is at, CX the codes left to search, BX the entry
 // found, DX its prefix, BP the prefix's count, SI the free-list slot; the
 // codes left childless and whether one was marked Emptied on the stack.
