@@ -63,6 +63,13 @@ TEST_F(Unshrink, DecodesWellFormedStreams) {
          {{'A', 9}, {'B', 9}, {257, 9}, {'C', 9}, {256, 9}, {2, 9}, {'D', 9}, {259, 9}, {260, 9},
           {257, 9}, {258, 9}, {260, 9}, {261, 9}},
          "ABABCDDDDDDABCDDDDDDDA"},
+        // 257 AB, 258 BA, 259 ABC, 260 CA; the clear frees 258 to 260,
+        // 259 while it is the previous code. 258 is made on it (free, its
+        // string to come), and 259 is handed out next as EF: 258 is EF
+        // then E, shorter than 259's old string ABC followed by E.
+        {"an entry made on a freed code takes the string the code gets later",
+         {{'A', 9}, {'B', 9}, {257, 9}, {'C', 9}, {259, 9}, {256, 9}, {2, 9}, {'E', 9}, {'F', 9}, {258, 9}},
+         "ABABCABCEFEFE"},
         {"the widest codes", {{'X', 9}, {256, 9}, {1, 9}, {256, 10}, {1, 10}, {256, 11}, {1, 11}, {256, 12}, {1, 12}, {'Y', 13}, {257, 13}}, "XYXY"},
     };
     for (const Case& c : cases) {
