@@ -3,15 +3,19 @@
 
 Every member of the real archives in the fixtures directory that was shrunk
 or reduced (methods 1 to 5) is extracted with our gorax, compressed again by
-pakmake with the same method, checked by extracting pakmake's archive with
-gorax once more, and the two compressed sizes are printed side by side.
+pakmake twice, with the same method and with pakmake's own choice (the
+smallest of every method, as it writes archives by default), each checked by
+extracting pakmake's archive with gorax once more, and the compressed sizes
+are printed side by side.
 
     bench/compare_compression.py --build build [--fixtures DIR] [--jobs N]
 
 Members that gorax cannot take out of a period archive (the imploded
 ones) are left out and named; every shrunk or reduced member must come out
 whole. The goal: no member larger than the period compressor made it, and
-the total at most 92% of its bytes. The exit code is 0 when the goal is
+the total with the same methods at most 92% of its bytes. The total of
+pakmake's own choices is given beside it; it is not held to the goal, as the
+period's members were made with the method asked of it, not the best one. The exit code is 0 when the goal is
 met, 1 when it is missed, 2 when something else went wrong.
 """
 import argparse
@@ -26,6 +30,7 @@ import sys
 import tempfile
 
 GOAL_PERCENT = 92.0
+METHOD_NAMES = {0: "stored", 1: "shrunk", 2: "reduced1", 3: "reduced2", 4: "reduced3", 5: "reduced4"}
 SKIPPING = re.compile(rb"^Skipping (.*) \.\.\.$", re.MULTILINE)
 
 METHODS = {"shrunk": ("shrink", 1), "reduced1": ("reduce1", 2), "reduced2": ("reduce2", 3),
@@ -67,25 +72,29 @@ def first_member(archive_path):
     return method, compressed, size
 
 
-def recompress(pakmake, gorax, work, row):
+def recompress(pakmake, gorax, work, row, method_word):
+    """Compresses one member with METHOD_WORD, or with pakmake's own choice
+    when it is None; returns the method written and its compressed size."""
     source_dir = os.path.join(work, "period", row["archive"])
-    method_word, method_number = METHODS[row["method"]]
-    mine_dir = os.path.join(work, "mine", row["archive"], hashlib.md5(row["member"].encode()).hexdigest()[:8])
+    mine_dir = os.path.join(work, "mine", method_word or "best", row["archive"],
+                            hashlib.md5(row["member"].encode()).hexdigest()[:8])
     os.makedirs(mine_dir, exist_ok=True)
     archive = os.path.join(mine_dir, "OURS.PAK")
-    result = subprocess.run([pakmake, "-m", method_word, archive, row["member"]], cwd=source_dir,
+    choice = ["-m", method_word] if method_word else []
+    result = subprocess.run([pakmake] + choice + [archive, row["member"]], cwd=source_dir,
                             capture_output=True, text=True)
     if result.returncode != 0:
         raise RuntimeError("pakmake failed on %s: %s" % (row["member"], result.stderr.strip()))
     method, compressed, size = first_member(archive)
-    if method != method_number or size != int(row["size"]):
+    wanted = METHODS[row["method"]][1] if method_word else method
+    if method != wanted or size != int(row["size"]):
         raise RuntimeError("pakmake wrote method %d, size %d for %s" % (method, size, row["member"]))
     back = os.path.join(mine_dir, "back")
     run_gorax(gorax, mine_dir, "OURS.PAK", back)
     if sha256_of(os.path.join(back, row["member"])) != row["sha256"]:
         raise RuntimeError("%s/%s: pakmake's %s member does not extract to the original"
-                           % (row["archive"], row["member"], method_word))
-    return compressed
+                           % (row["archive"], row["member"], method_word or "chosen"))
+    return method, compressed
 
 
 def main():
@@ -118,38 +127,48 @@ def main():
                 print("gorax did not extract %s/%s correctly" % (r["archive"], r["member"]), file=sys.stderr)
                 return 2
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            ours = list(pool.map(lambda r: recompress(pakmake, gorax, work, r), rows))
+            same = pool.map(lambda r: recompress(pakmake, gorax, work, r, METHODS[r["method"]][0]), rows)
+            chosen = pool.map(lambda r: recompress(pakmake, gorax, work, r, None), rows)
+            ours = [(s[1], c) for s, c in zip(list(same), list(chosen))]
 
-    print("%-13s %-13s %-9s %10s %10s %10s %8s" % ("archive", "member", "method", "size", "period", "pakmake", "ours"))
+    print("%-13s %-13s %-9s %10s %10s %10s %8s %10s %-8s %8s"
+          % ("archive", "member", "method", "size", "period", "pakmake", "ours", "chosen", "as", "ours"))
     by_method = {}
     larger = []
-    for r, mine in zip(rows, ours):
+    for r, (mine, (chosen_method, chosen)) in zip(rows, ours):
         period = int(r["compressed"])
-        totals = by_method.setdefault(r["method"], [0, 0, 0])
+        totals = by_method.setdefault(r["method"], [0, 0, 0, 0])
         totals[0] += 1
         totals[1] += period
         totals[2] += mine
-        mark = "  LARGER" if mine > period else ""
-        if mine > period:
+        totals[3] += chosen
+        mark = "  LARGER" if max(mine, chosen) > period else ""
+        if mark:
             larger.append(r)
-        print("%-13s %-13s %-9s %10s %10d %10d %7.2f%%%s"
-              % (r["archive"], r["member"], r["method"], r["size"], period, mine, 100.0 * mine / period, mark))
+        print("%-13s %-13s %-9s %10s %10d %10d %7.2f%% %10d %-8s %7.2f%%%s"
+              % (r["archive"], r["member"], r["method"], r["size"], period, mine, 100.0 * mine / period,
+                 chosen, METHOD_NAMES.get(chosen_method, str(chosen_method)), 100.0 * chosen / period, mark))
     print()
     total_period = sum(t[1] for t in by_method.values())
     total_ours = sum(t[2] for t in by_method.values())
+    total_chosen = sum(t[3] for t in by_method.values())
     for method in METHODS:
         if method in by_method:
-            count, period, mine = by_method[method]
-            print("%-27s %-9s %10s %10d %10d %7.2f%%"
-                  % ("%d members" % count, method, "", period, mine, 100.0 * mine / period))
-    percent = 100.0 * total_ours / total_period
-    print("%-27s %-9s %10s %10d %10d %7.2f%%" % ("total, %d members" % len(rows), "", "",
-                                                 total_period, total_ours, percent))
+            count, period, mine, chosen = by_method[method]
+            print("%-27s %-9s %10s %10d %10d %7.2f%% %10d %-8s %7.2f%%"
+                  % ("%d members" % count, method, "", period, mine, 100.0 * mine / period,
+                     chosen, "", 100.0 * chosen / period))
+    same_percent = 100.0 * total_ours / total_period
+    percent = 100.0 * total_chosen / total_period
+    print("%-27s %-9s %10s %10d %10d %7.2f%% %10d %-8s %7.2f%%"
+          % ("total, %d members" % len(rows), "", "", total_period, total_ours, same_percent,
+             total_chosen, "", percent))
     for archive, member in sorted(skipped):
         method = next((r["method"] for r in listed if r["archive"] == archive and r["member"] == member), "?")
         print("left out: %s/%s (%s: gorax skips it)" % (archive, member, method))
-    met = not larger and percent <= GOAL_PERCENT
-    print("goal (no member larger, total at most %g%% of the period's bytes): %s"
+    met = not larger and same_percent <= GOAL_PERCENT
+    print("same methods: %.2f%% of the period's bytes; pakmake's own choice: %.2f%%" % (same_percent, percent))
+    print("goal (no member larger, the same methods at most %g%% of the period's bytes): %s"
           % (GOAL_PERCENT, "met" if met else "MISSED"))
     return 0 if met else 1
 
