@@ -133,7 +133,9 @@ uint8_t DecodeShrunkCodes(UnshrinkRun& run) {
     uint16_t inputAt = run.inputAt;
     const uint16_t inputEnd = run.inputEnd;
     uint16_t outputAt = run.outputAt;
-    const uint16_t outputEnd = run.outputEnd;
+    // The room left in the output buffer, never 0 here: a string that
+    // fills it is the slow way's.
+    uint16_t room = static_cast<uint16_t>(run.outputEnd - outputAt);
     uint16_t highestTouched = run.highestTouched;
     Assignment a = {run.previous, run.nextFreeAt, run.firstByte};
     uint8_t stop;
@@ -165,8 +167,9 @@ uint8_t DecodeShrunkCodes(UnshrinkRun& run) {
             length = ExtendedLength(LengthOf(table, start));
         }
         // A string that would fill the buffer is left to the slow way too,
-        // which flushes it.
-        if (length == 0 || length >= outputEnd - outputAt) {
+        // which flushes it. (With the room at least 1, length - 1 wraps for
+        // the length 0 and is then past any room.)
+        if (static_cast<unsigned>(length) - 1u >= static_cast<unsigned>(room) - 1u) {
             run.code = code;
             stop = UNSHRINK_SLOW_CODE;
             break;
@@ -184,6 +187,7 @@ uint8_t DecodeShrunkCodes(UnshrinkRun& run) {
         a.firstByte = SuffixOf(table, start);
         FarWriteByte(output, at, a.firstByte);
         outputAt = static_cast<uint16_t>(outputAt + length);
+        room = static_cast<uint16_t>(room - length);
         AddCode(table, a);
         a.previous = entry;
     }
