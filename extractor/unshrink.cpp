@@ -142,7 +142,7 @@ uint8_t DecodeShrunkCodes(UnshrinkRun& run) {
     for (;;) {
         // At most 12 bits wait here, so 16 more fit.
         if (available < width) {
-            if (static_cast<uint16_t>(inputEnd - inputAt) < 2) {
+            if (__builtin_expect(static_cast<uint16_t>(inputEnd - inputAt) < 2, 0)) {
                 stop = UNSHRINK_NEED_BITS;
                 break;
             }
@@ -169,7 +169,7 @@ uint8_t DecodeShrunkCodes(UnshrinkRun& run) {
         // A string that would fill the buffer is left to the slow way too,
         // which flushes it. (With the room at least 1, length - 1 wraps for
         // the length 0 and is then past any room.)
-        if (static_cast<unsigned>(length) - 1u >= static_cast<unsigned>(room) - 1u) {
+        if (__builtin_expect(static_cast<unsigned>(length) - 1u >= static_cast<unsigned>(room) - 1u, 0)) {
             run.code = code;
             stop = UNSHRINK_SLOW_CODE;
             break;
@@ -220,10 +220,13 @@ uint16_t ClearCodeTable(UnshrinkRun& run, uint16_t highest) {
     const FarPointer table = run.table;
     uint16_t nextFreeAt = static_cast<uint16_t>(FreeListAt + (highest / EntryBytes + 1 - FirstAssignedCode) * 2);
     uint16_t leftChildless = 0;
-    for (uint16_t entry = highest; entry >= FirstAssignedEntry; entry = static_cast<uint16_t>(entry - EntryBytes)) {
-        uint16_t children = FarReadWord(table, CountAt(entry));
-        if (children != 0) {
-            if (children == EmptiedInThisClear) FarWriteWord(table, CountAt(entry), 0);
+    // The entry and its count go down together.
+    uint16_t countAt = CountAt(highest);
+    for (uint16_t entry = highest; entry >= FirstAssignedEntry;
+         entry = static_cast<uint16_t>(entry - EntryBytes), countAt = static_cast<uint16_t>(countAt - 2)) {
+        uint16_t children = FarReadWord(table, countAt);
+        if (__builtin_expect(children != 0, 1)) {
+            if (children == EmptiedInThisClear) FarWriteWord(table, countAt, 0);
             continue;
         }
         uint16_t prefix = PrefixOf(table, entry);
