@@ -56,6 +56,7 @@ void InitShrinkCodeTable(ShrinkCodeTable& table) {
     table.usableLimit = ShrinkTableSize;
     table.lastAssigned = 0;
     table.highestInUse = 0;
+    table.untouchedFrom = FirstAssignedCode;
 }
 
 uint16_t AddCode(ShrinkCodeTable& table, uint16_t prefix, uint8_t byte) {
@@ -69,6 +70,7 @@ uint16_t AddCode(ShrinkCodeTable& table, uint16_t prefix, uint8_t byte) {
     if (code < table.usableLimit) LinkChild(table, ChildKey(prefix, byte), code);
     table.lastAssigned = code;
     if (code > table.highestInUse) table.highestInUse = code;
+    if (code >= table.untouchedFrom) table.untouchedFrom = static_cast<uint16_t>(code + 1);
     return code;
 }
 
@@ -77,15 +79,16 @@ void PartialClear(ShrinkCodeTable& table) {
     // them from the highest down, so every freed code goes to the front of
     // the free list and the list ends up ascending. Child counts drop as the
     // leaves go, but a code that loses its last child here stays assigned:
-    // the leaves are all chosen before any is freed.
-    std::vector<uint16_t> leaves;
-    for (uint32_t code = FirstAssignedCode; code < ShrinkTableSize; ++code) {
-        if (table.childCount[code] == 0) leaves.push_back(static_cast<uint16_t>(code));
+    // the leaves are all chosen before any is freed. The untouched codes are
+    // leaves too; they already stand last on the list, in order.
+    uint16_t leaves[ShrinkTableSize];
+    uint32_t count = 0;
+    for (uint32_t code = FirstAssignedCode; code < table.untouchedFrom; ++code) {
+        if (table.childCount[code] == 0) leaves[count++] = static_cast<uint16_t>(code);
     }
-    table.nextFree = ShrinkTableSize;
-    while (!leaves.empty()) {
-        uint16_t code = leaves.back();
-        leaves.pop_back();
+    table.nextFree = table.untouchedFrom;
+    while (count > 0) {
+        uint16_t code = leaves[--count];
         uint16_t prefix = table.prefixCode[code];
         if (prefix != NoCode) {
             table.childCount[prefix]--;
@@ -98,7 +101,7 @@ void PartialClear(ShrinkCodeTable& table) {
     }
     table.lastAssigned = 0;
     table.highestInUse = 0;
-    for (uint32_t code = ShrinkTableSize - 1; code >= FirstAssignedCode; --code) {
+    for (uint32_t code = table.untouchedFrom; code-- > FirstAssignedCode;) {
         if (table.prefixCode[code] != NoCode) {
             table.highestInUse = static_cast<uint16_t>(code);
             break;

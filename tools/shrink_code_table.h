@@ -38,6 +38,10 @@ struct ShrinkCodeTable {
     // the highest code in use; see SafeToClear in the encoder.
     uint16_t lastAssigned;
     uint16_t highestInUse;
+    // One past the highest code ever assigned: every code from here up is
+    // untouched (free, childless, in its own place on the free list), so a
+    // partial clear need not look at them.
+    uint16_t untouchedFrom;
 };
 
 void InitShrinkCodeTable(ShrinkCodeTable& table);
