@@ -34,6 +34,9 @@ struct ShrinkState {
     size_t pos;         // where the next code's string starts
     uint32_t codes = 0;
     uint64_t bits = 0;
+    // String lookups so far, and where a try gives up (tries only).
+    mutable uint64_t lookups = 0;
+    uint64_t lookupLimit = UINT64_MAX;
     // nullptr while a parse is being tried: the codes are only counted.
     BitPacker* out = nullptr;
 };
@@ -69,6 +72,7 @@ uint16_t StringChain(const ShrinkState& s, size_t pos, uint16_t* chain) {
         code = child;
         chain[++length] = code;
     }
+    s.lookups += length;
     return length;
 }
 
@@ -81,6 +85,7 @@ uint16_t LongestLength(const ShrinkState& s, size_t pos) {
         code = child;
         length++;
     }
+    s.lookups += length;
     return length;
 }
 
@@ -150,7 +155,7 @@ bool WidthExhausted(const ShrinkState& s) {
 // Codes until a clear is due or the data has all been coded. Returns true
 // when a clear is due.
 bool CodeUntilClear(ShrinkState& s, const ShrinkParse& parse, uint16_t* chain) {
-    while (s.pos < s.size) {
+    while (s.pos < s.size && s.lookups < s.lookupLimit) {
         // A clear goes between two codes, before the reader assigns the code
         // for (previous code, first byte of the next string).
         if ((WidthExhausted(s) || TableFull(s)) && SafeToClear(s, s.previous)) return true;
@@ -250,32 +255,49 @@ struct TrialSpace {
 // table that serves worse.
 constexpr uint8_t StretchesWeighed = 2;
 
+// A try begins with a copy of the state: counted as the lookups that
+// would take about as long, so that the bound on the weighing holds where
+// the stretches are short too.
+constexpr uint64_t TrialSetUpLookups = sizeof(ShrinkState) / 64;
+
 // Tries each parse on a copy of the state for StretchesWeighed stretches
 // (or up to the end), and answers the one that costs the fewest bits per
-// byte there, the first of them on a tie. The last clear's codes cost the
-// same after any parse and are left out.
-size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>& parses, ParallelFor& pool,
-                           std::vector<TrialSpace>& spaces) {
+// byte there, the first of them on a tie; or `parses.size()` when a try ran
+// past `limit` lookups. `spent` grows by the lookups the tries took. The
+// last clear's codes cost the same after any parse and are left out.
+size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>& parses, uint64_t limit,
+                           uint64_t& spent, ParallelFor& pool, std::vector<TrialSpace>& spaces) {
     std::vector<double> rates(parses.size());
+    std::vector<uint64_t> lookups(parses.size());
     pool.Run(parses.size(), [&](size_t i, unsigned thread) {
         ShrinkState& trial = *spaces[thread].state;
         trial = s;
         trial.out = nullptr;
         trial.bits = 0;
+        trial.lookups = TrialSetUpLookups;
+        trial.lookupLimit = limit;
         for (uint8_t stretch = 1; CodeUntilClear(trial, parses[i], spaces[thread].chain.get()); ++stretch) {
             if (stretch == StretchesWeighed) break;
             PutCode(trial, ShrinkControlCode);
             PutCode(trial, ShrinkPartialClear);
             PartialClear(trial.table);
         }
+        lookups[i] = trial.lookups;
         rates[i] = double(trial.bits) / double(trial.pos - s.pos);
     });
     size_t best = 0;
-    for (size_t i = 1; i < parses.size(); ++i) {
+    bool complete = true;
+    for (size_t i = 0; i < parses.size(); ++i) {
+        spent += lookups[i];
+        if (lookups[i] >= limit) complete = false;
         if (rates[i] < rates[best]) best = i;
     }
-    return best;
+    return complete ? best : parses.size();
 }
+
+// What the weighing may always spend, whatever its bound: small members
+// are weighed at every clear.
+constexpr uint64_t WeighingStart = uint64_t(1) << 28;
 
 // How far the data at each position agrees with the data at a later
 // position at most `window` bytes on: hash chains over three-byte
@@ -343,9 +365,25 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
     s.previous = data[0];
     PutCode(s, s.previous);
     s.pos = 1;
+    size_t parse = options.startingParse < options.parses.size() ? options.startingParse : 0;
+    uint64_t spent = 0;
     for (;;) {
-        size_t parse = weigh && s.pos < size ? BestParseForStretch(s, options.parses, *pool, spaces) : 0;
-        counts.parseWins[parse]++;
+        if (weigh && s.pos < size) {
+            uint64_t limit = UINT64_MAX;
+            if (options.weighingLookups != 0) {
+                uint64_t allowed = WeighingStart + uint64_t(double(options.weighingLookups) * double(s.pos) / double(size));
+                limit = allowed > spent ? (allowed - spent) / options.parses.size() : 0;
+            }
+            size_t won = limit > 0 ? BestParseForStretch(s, options.parses, limit, spent, *pool, spaces) : options.parses.size();
+            if (won < options.parses.size()) {
+                parse = won;
+                counts.parseWins[parse]++;
+            } else {
+                counts.unweighed++;
+            }
+        } else {
+            counts.parseWins[parse]++;
+        }
         if (!CodeUntilClear(s, options.parses[parse], chain.get())) break;
         PutCode(s, ShrinkControlCode);
         PutCode(s, ShrinkPartialClear);
@@ -354,6 +392,7 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
     }
     counts.codes = s.codes;
     counts.finalWidth = s.width;
+    counts.lookups = s.lookups + spent;
     if (stats) *stats = counts;
     return FinishBits(out);
 }
@@ -379,6 +418,12 @@ std::vector<ShrinkParse> StretchParses() {
 // How many of the widths, best first after the plain attempts, also get an
 // attempt that weighs the parses after every clear.
 constexpr uint8_t AdaptiveWidths = 2;
+
+// What the weighing at a width may spend, beyond WeighingStart: this many
+// times the lookups of that width's plain attempts together. Weighing every
+// clear costs some fifty plain codings of each stretch; on large members
+// this bound keeps the whole at a few times the plain attempts' time.
+constexpr uint64_t WeighingPerPlainLookup = 4;
 
 }  // namespace
 
@@ -414,18 +459,25 @@ std::vector<uint8_t> ShrinkBytes(const uint8_t* data, size_t size) {
     const uint16_t reuseWindow = ShrinkOptions().reuseWindow;
     std::vector<uint8_t> reuse;
     std::vector<std::vector<uint8_t>> results(attempts.size() + AdaptiveWidths);
+    std::vector<ShrinkStats> plainStats(attempts.size());
     std::vector<std::thread> workers;
     workers.emplace_back([&] { reuse = FindReuse(data, size, reuseWindow); });
     for (size_t i = 0; i < attempts.size(); ++i) {
-        workers.emplace_back([&, i] { results[i] = Shrink(data, size, attempts[i], nullptr, 1, nullptr); });
+        workers.emplace_back([&, i] { results[i] = Shrink(data, size, attempts[i], nullptr, 1, &plainStats[i]); });
     }
     for (std::thread& worker : workers) worker.join();
     workers.clear();
 
     std::vector<size_t> bestAtWidth(widths, 0);
+    std::vector<uint8_t> bestMarginAtWidth(widths, 0);
+    std::vector<uint64_t> lookupsAtWidth(widths, 0);
     for (size_t i = 0; i < attempts.size(); ++i) {
         size_t w = attempts[i].maxWidth - ShrinkMinWidth;
-        if (i % 5 == 0 || results[i].size() < bestAtWidth[w]) bestAtWidth[w] = results[i].size();
+        if (i % 5 == 0 || results[i].size() < bestAtWidth[w]) {
+            bestAtWidth[w] = results[i].size();
+            bestMarginAtWidth[w] = attempts[i].parses[0].margin;
+        }
+        lookupsAtWidth[w] += plainStats[i].lookups;
     }
     std::vector<uint8_t> order(widths);
     for (uint8_t w = 0; w < widths; ++w) order[w] = w;
@@ -436,6 +488,8 @@ std::vector<uint8_t> ShrinkBytes(const uint8_t* data, size_t size) {
             ShrinkOptions options;
             options.maxWidth = static_cast<uint8_t>(ShrinkMinWidth + order[k]);
             options.parses = StretchParses();
+            options.weighingLookups = WeighingPerPlainLookup * lookupsAtWidth[order[k]] + 1;
+            options.startingParse = bestMarginAtWidth[order[k]];  // StretchParses begins with margins 0 to 4
             results[attempts.size() + k] = Shrink(data, size, options, &reuse, threadsEach, nullptr);
         });
     }

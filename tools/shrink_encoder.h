@@ -35,14 +35,26 @@ struct ShrinkOptions {
     std::vector<ShrinkParse> parses = {ShrinkParse()};
     // Bytes ahead in which a string counts as coming again.
     uint16_t reuseWindow = 500;
+    // What the weighing of several parses may cost, in string lookups (one
+    // step down the table each), over the whole member; 0: no bound. The
+    // weighing may spend a fixed start of its own and then this in step
+    // with the bytes coded; a stretch it cannot afford, or whose tries run
+    // out of it, keeps the parse that won last.
+    uint64_t weighingLookups = 0;
+    // The parse taken until the weighing first picks one.
+    uint8_t startingParse = 0;
 };
 
 struct ShrinkStats {
     uint32_t codes = 0;  // control codes included
     uint32_t partialClears = 0;
     uint8_t finalWidth = 9;
-    // How many stretches each parse won (when there are several).
+    // How many stretches each parse won (when there are several), and how
+    // many went without weighing because the weighing could not afford them.
     std::vector<uint32_t> parseWins;
+    uint32_t unweighed = 0;
+    // String lookups the coding took, the tries of the weighing included.
+    uint64_t lookups = 0;
 };
 
 std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const ShrinkOptions& options,
