@@ -2,16 +2,17 @@
 
 #include <stddef.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 // Adds the string's code unless the lookup holds the string already.
 void LinkChild(ShrinkCodeTable& table, uint32_t key, uint16_t code) {
-    uint32_t slot = ChildHome(key);
+    uint32_t slot = ChildHome(table, key);
     while (table.childKey[slot] != NoChildKey) {
         if (table.childKey[slot] == key) return;
-        slot = (slot + 1) & (ChildSlots - 1);
+        slot = (slot + 1) & ChildSlotMask(table);
     }
     table.childKey[slot] = key;
     table.childCode[slot] = code;
@@ -21,19 +22,19 @@ void LinkChild(ShrinkCodeTable& table, uint32_t key, uint16_t code) {
 // after it in its run move back where their probe allows, so that every key
 // stays reachable from its home slot without a gap.
 void UnlinkChild(ShrinkCodeTable& table, uint32_t key, uint16_t code) {
-    uint32_t slot = ChildHome(key);
-    for (;; slot = (slot + 1) & (ChildSlots - 1)) {
+    const uint32_t mask = ChildSlotMask(table);
+    uint32_t slot = ChildHome(table, key);
+    for (;; slot = (slot + 1) & mask) {
         if (table.childKey[slot] == NoChildKey) return;
         if (table.childKey[slot] == key) break;
     }
     if (table.childCode[slot] != code) return;
     uint32_t hole = slot;
-    for (uint32_t next = (hole + 1) & (ChildSlots - 1); table.childKey[next] != NoChildKey;
-         next = (next + 1) & (ChildSlots - 1)) {
-        uint32_t home = ChildHome(table.childKey[next]);
+    for (uint32_t next = (hole + 1) & mask; table.childKey[next] != NoChildKey; next = (next + 1) & mask) {
+        uint32_t home = ChildHome(table, table.childKey[next]);
         // The key at next may fill the hole when its home does not lie
         // after the hole on the way to next.
-        if (((next - home) & (ChildSlots - 1)) >= ((next - hole) & (ChildSlots - 1))) {
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
             table.childKey[hole] = table.childKey[next];
             table.childCode[hole] = table.childCode[next];
             hole = next;
@@ -52,11 +53,36 @@ void InitShrinkCodeTable(ShrinkCodeTable& table) {
         table.freeCodes[code] = static_cast<uint16_t>(code);
     }
     table.nextFree = FirstAssignedCode;
-    for (uint32_t slot = 0; slot < ChildSlots; ++slot) table.childKey[slot] = NoChildKey;
+    for (uint32_t slot = 0; slot < MaxChildSlots; ++slot) table.childKey[slot] = NoChildKey;
+    table.childSlotBits = MaxChildSlotBits;
     table.usableLimit = ShrinkTableSize;
     table.lastAssigned = 0;
     table.highestInUse = 0;
     table.untouchedFrom = FirstAssignedCode;
+}
+
+void SetUsableLimit(ShrinkCodeTable& table, uint16_t limit) {
+    table.usableLimit = limit;
+    uint8_t bits = 1;
+    while (bits < MaxChildSlotBits && (1u << bits) < 2u * limit) bits++;
+    table.childSlotBits = bits;
+}
+
+void CopyShrinkCodeTable(ShrinkCodeTable& to, const ShrinkCodeTable& from) {
+    size_t codes = to.untouchedFrom > from.untouchedFrom ? to.untouchedFrom : from.untouchedFrom;
+    std::copy(from.prefixCode, from.prefixCode + codes, to.prefixCode);
+    std::copy(from.suffixByte, from.suffixByte + codes, to.suffixByte);
+    std::copy(from.childCount, from.childCount + codes, to.childCount);
+    std::copy(from.freeCodes, from.freeCodes + codes, to.freeCodes);
+    size_t slots = size_t(1) << (to.childSlotBits > from.childSlotBits ? to.childSlotBits : from.childSlotBits);
+    std::copy(from.childKey, from.childKey + slots, to.childKey);
+    std::copy(from.childCode, from.childCode + slots, to.childCode);
+    to.nextFree = from.nextFree;
+    to.childSlotBits = from.childSlotBits;
+    to.usableLimit = from.usableLimit;
+    to.lastAssigned = from.lastAssigned;
+    to.highestInUse = from.highestInUse;
+    to.untouchedFrom = from.untouchedFrom;
 }
 
 uint16_t AddCode(ShrinkCodeTable& table, uint16_t prefix, uint8_t byte) {

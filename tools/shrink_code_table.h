@@ -13,12 +13,12 @@ enum : uint16_t { NoCode = 0xFFFF };
 
 // The lookup from a string (prefix code, next byte) to its code is a hash
 // table of keys prefix * 256 + byte with linear probing, each key at most
-// once. It holds at most the 7935 assignable codes, so it never fills; at
-// 160 KiB the whole table is cheap to copy.
-enum : uint32_t { ChildSlotBits = 14, ChildSlots = 1u << ChildSlotBits, NoChildKey = 0xFFFFFFFF };
+// once. It holds at most the 7935 assignable codes, so it never fills. A
+// table for narrower codes uses only the first slots (twice the codes it
+// can look up, at least), so a copy of it is small.
+enum : uint32_t { MaxChildSlotBits = 14, MaxChildSlots = 1u << MaxChildSlotBits, NoChildKey = 0xFFFFFFFF };
 
 inline uint32_t ChildKey(uint16_t prefix, uint8_t byte) { return static_cast<uint32_t>(prefix) * 256 + byte; }
-inline uint32_t ChildHome(uint32_t key) { return (key * 2654435761u) >> (32 - ChildSlotBits); }
 
 struct ShrinkCodeTable {
     uint16_t prefixCode[ShrinkTableSize];
@@ -28,8 +28,9 @@ struct ShrinkCodeTable {
     uint16_t nextFree;                    // 8192: no free code
     // An assigned code for each string the lookup holds (no assigned code
     // is below 257, so FindChild's 0 cannot be a real answer).
-    uint32_t childKey[ChildSlots];  // NoChildKey: an empty slot
-    uint16_t childCode[ChildSlots];
+    uint32_t childKey[MaxChildSlots];  // NoChildKey: an empty slot
+    uint16_t childCode[MaxChildSlots];
+    uint8_t childSlotBits;  // the slots in use: 1 << childSlotBits
     // Codes from this one up are assigned like any other (the reader assigns
     // them) but never looked up, so the encoder never sends them: that keeps
     // every code within a chosen width.
@@ -44,12 +45,25 @@ struct ShrinkCodeTable {
     uint16_t untouchedFrom;
 };
 
+inline uint32_t ChildHome(const ShrinkCodeTable& table, uint32_t key) {
+    return (key * 2654435761u) >> (32 - table.childSlotBits);
+}
+inline uint32_t ChildSlotMask(const ShrinkCodeTable& table) { return (1u << table.childSlotBits) - 1; }
+
 void InitShrinkCodeTable(ShrinkCodeTable& table);
+
+// Codes from `limit` up are never looked up (see usableLimit). Set before
+// the first code is assigned.
+void SetUsableLimit(ShrinkCodeTable& table, uint16_t limit);
+
+// Makes `to` the same table as `from`, copying only the parts of either
+// that have been in use.
+void CopyShrinkCodeTable(ShrinkCodeTable& to, const ShrinkCodeTable& from);
 
 // The code of prefix + byte, or 0 when the lookup holds no such string.
 inline uint16_t FindChild(const ShrinkCodeTable& table, uint16_t prefix, uint8_t byte) {
     uint32_t key = ChildKey(prefix, byte);
-    for (uint32_t slot = ChildHome(key);; slot = (slot + 1) & (ChildSlots - 1)) {
+    for (uint32_t slot = ChildHome(table, key);; slot = (slot + 1) & ChildSlotMask(table)) {
         uint32_t found = table.childKey[slot];
         if (found == key) return table.childCode[slot];
         if (found == NoChildKey) return 0;

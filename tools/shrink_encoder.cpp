@@ -196,8 +196,13 @@ public:
         for (std::thread& worker : workers_) worker.join();
     }
     unsigned Threads() const { return static_cast<unsigned>(workers_.size() + 1); }
-    // task(i, thread) with thread from 0 to Threads() - 1.
-    void Run(size_t count, const std::function<void(size_t, unsigned)>& task) {
+    // task(i, thread) with thread from 0 to Threads() - 1; all on this
+    // thread (0) unless `spread`.
+    void Run(size_t count, const std::function<void(size_t, unsigned)>& task, bool spread) {
+        if (!spread || workers_.empty()) {
+            for (size_t i = 0; i < count; ++i) task(i, 0);
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             task_ = &task;
@@ -245,9 +250,26 @@ private:
 // What each thread of the tries works on: a copy of the state and its own
 // string chain.
 struct TrialSpace {
+    TrialSpace() { InitShrinkCodeTable(state->table); }
     std::unique_ptr<ShrinkState> state{new ShrinkState};
     std::unique_ptr<uint16_t[]> chain{new uint16_t[ShrinkTableSize + 1]};
 };
+
+// A try's copy of the state, with only the parts of the table in use.
+void CopyState(ShrinkState& to, const ShrinkState& from) {
+    to.data = from.data;
+    to.size = from.size;
+    to.reuse = from.reuse;
+    CopyShrinkCodeTable(to.table, from.table);
+    to.width = from.width;
+    to.previous = from.previous;
+    to.pos = from.pos;
+    to.codes = from.codes;
+    to.bits = from.bits;
+    to.lookups = from.lookups;
+    to.lookupLimit = from.lookupLimit;
+    to.out = from.out;
+}
 
 // A parse is judged on the stretch up to the next clear and on the one
 // after it: what a parse leaves in the table after a clear serves the next
@@ -258,7 +280,9 @@ constexpr uint8_t StretchesWeighed = 2;
 // A try begins with a copy of the state: counted as the lookups that
 // would take about as long, so that the bound on the weighing holds where
 // the stretches are short too.
-constexpr uint64_t TrialSetUpLookups = sizeof(ShrinkState) / 64;
+uint64_t TrialSetUpLookups(const ShrinkState& s) {
+    return (s.table.untouchedFrom * 7 + (uint64_t(6) << s.table.childSlotBits)) / 64;
+}
 
 // Tries each parse on a copy of the state for StretchesWeighed stretches
 // (or up to the end), and answers the one that costs the fewest bits per
@@ -266,15 +290,15 @@ constexpr uint64_t TrialSetUpLookups = sizeof(ShrinkState) / 64;
 // past `limit` lookups. `spent` grows by the lookups the tries took. The
 // last clear's codes cost the same after any parse and are left out.
 size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>& parses, uint64_t limit,
-                           uint64_t& spent, ParallelFor& pool, std::vector<TrialSpace>& spaces) {
+                           uint64_t& spent, ParallelFor& pool, bool spread, std::vector<TrialSpace>& spaces) {
     std::vector<double> rates(parses.size());
     std::vector<uint64_t> lookups(parses.size());
     pool.Run(parses.size(), [&](size_t i, unsigned thread) {
         ShrinkState& trial = *spaces[thread].state;
-        trial = s;
+        CopyState(trial, s);
         trial.out = nullptr;
         trial.bits = 0;
-        trial.lookups = TrialSetUpLookups;
+        trial.lookups = TrialSetUpLookups(s);
         trial.lookupLimit = limit;
         for (uint8_t stretch = 1; CodeUntilClear(trial, parses[i], spaces[thread].chain.get()); ++stretch) {
             if (stretch == StretchesWeighed) break;
@@ -284,7 +308,7 @@ size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>&
         }
         lookups[i] = trial.lookups;
         rates[i] = double(trial.bits) / double(trial.pos - s.pos);
-    });
+    }, spread);
     size_t best = 0;
     bool complete = true;
     for (size_t i = 0; i < parses.size(); ++i) {
@@ -294,6 +318,10 @@ size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>&
     }
     return complete ? best : parses.size();
 }
+
+// Tries that took fewer lookups than this last time run on one thread:
+// waking the others would cost more than it saves on a busy machine.
+constexpr uint64_t SpreadFromLookups = uint64_t(1) << 20;
 
 // What the weighing may always spend, whatever its bound: small members
 // are weighed at every clear.
@@ -352,7 +380,7 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
     // last code assigned is the highest in use, which makes the clear that
     // must follow a safe one.
     uint32_t limit = 1u << options.maxWidth;
-    s.table.usableLimit = static_cast<uint16_t>(limit < ShrinkTableSize - 1 ? limit : ShrinkTableSize - 1);
+    SetUsableLimit(s.table, static_cast<uint16_t>(limit < ShrinkTableSize - 1 ? limit : ShrinkTableSize - 1));
     std::unique_ptr<uint16_t[]> chain(new uint16_t[ShrinkTableSize + 1]);
     ShrinkStats counts;
     counts.parseWins.assign(options.parses.size(), 0);
@@ -367,6 +395,7 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
     s.pos = 1;
     size_t parse = options.startingParse < options.parses.size() ? options.startingParse : 0;
     uint64_t spent = 0;
+    bool spread = true;
     for (;;) {
         if (weigh && s.pos < size) {
             uint64_t limit = UINT64_MAX;
@@ -374,7 +403,10 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
                 uint64_t allowed = WeighingStart + uint64_t(double(options.weighingLookups) * double(s.pos) / double(size));
                 limit = allowed > spent ? (allowed - spent) / options.parses.size() : 0;
             }
-            size_t won = limit > 0 ? BestParseForStretch(s, options.parses, limit, spent, *pool, spaces) : options.parses.size();
+            uint64_t before = spent;
+            size_t won = limit > 0 ? BestParseForStretch(s, options.parses, limit, spent, *pool, spread, spaces)
+                                   : options.parses.size();
+            spread = spent - before >= SpreadFromLookups;
             if (won < options.parses.size()) {
                 parse = won;
                 counts.parseWins[parse]++;
