@@ -321,11 +321,11 @@ size_t BestParseForStretch(const ShrinkState& s, const std::vector<ShrinkParse>&
 
 // Tries that took fewer lookups than this last time run on one thread:
 // waking the others would cost more than it saves on a busy machine.
-constexpr uint64_t SpreadFromLookups = uint64_t(1) << 20;
+constexpr uint64_t SpreadFromLookups = uint64_t(1) << 18;
 
 // What the weighing may always spend, whatever its bound: small members
 // are weighed at every clear.
-constexpr uint64_t WeighingStart = uint64_t(1) << 28;
+constexpr uint64_t WeighingStart = uint64_t(1) << 30;
 
 // How far the data at each position agrees with the data at a later
 // position at most `window` bytes on: hash chains over three-byte
