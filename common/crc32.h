@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+enum : uint32_t { Crc32Polynomial = 0xEDB88320u };
+
 extern const uint32_t Crc32Table[256];
 
 inline uint32_t UpdateCrc32(uint8_t byte, uint32_t crc) {

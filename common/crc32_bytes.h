@@ -32,7 +32,7 @@ constexpr Crc32Slices MakeCrc32Slices() {
     Crc32Slices s{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ Crc32Polynomial : c >> 1;
         s.slice[0][n] = c;
     }
     for (int k = 1; k < 16; ++k)

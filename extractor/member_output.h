@@ -52,9 +52,3 @@ void CloseOutputFile(uint16_t modDate, uint16_t modTime);
 // is closed then, with nothing written to it.
 bool OutputIsDevice();
 
-inline void WriteOutputByte(uint8_t byte) {
-    FarWriteByte(memberOutput.buffer, memberOutput.outPos - 1, byte);
-    ++memberOutput.outPos;
-    ++memberOutput.memberBytesOut;
-    if (memberOutput.outPos > IoBufferSize) FlushOutput();
-}

@@ -7,5 +7,5 @@
 // stack; false at the first block that cannot be obtained.
 bool AllocateUnshrinkTables();
 void FreeUnshrinkTables();
-// Decodes the current member through ReadBits into WriteOutputByte.
+// Decodes the current member from the archive input into the output buffer.
 void Unshrink();

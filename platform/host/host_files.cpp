@@ -35,6 +35,25 @@ int DescriptorOf(FileHandle handle) {
     return found == hostFiles.descriptors.end() ? -1 : found->second;
 }
 
+// Writes up to `count` bytes, as many calls as it takes; `done` is how many
+// went. A full disk, a full quota or the file-size limit ends it with fewer
+// bytes written, which the caller reports as a full disk, as on DOS; any
+// other failure is error 5.
+uint16_t WriteAll(int descriptor, const uint8_t* bytes, size_t count, size_t& done) {
+    done = 0;
+    while (done < count) {
+        ssize_t put = write(descriptor, bytes + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+            return 5;
+        }
+        if (put == 0) break;  // nothing taken: trying again would never end
+        done += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
 }  // namespace
 
 uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle) {
@@ -127,18 +146,10 @@ uint16_t WriteFile(FileHandle handle, FarPointer buffer, uint16_t count, uint16_
     if (uint16_t error = CriticalErrorOnHandle(HostCallWrite, handle)) return error;
     if (uint16_t fault = HostInjectedFault(HostCallWrite)) return fault;
     uint16_t allowed = HostWriteRoom(count);
-    while (done < allowed) {
-        ssize_t put = write(descriptor, buffer + done, allowed - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            // A full disk, a full quota or the file-size limit: fewer bytes
-            // written, which the caller reports as a full disk, as on DOS.
-            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-            return 5;
-        }
-        if (put == 0) break;  // nothing taken: trying again would never end
-        done = static_cast<uint16_t>(done + put);
-    }
+    size_t written = 0;
+    uint16_t error = WriteAll(descriptor, buffer, allowed, written);
+    done = static_cast<uint16_t>(written);
+    if (error) return error;
     HostNoteWritten(done);
     return 0;
 }
@@ -344,15 +355,8 @@ uint16_t WriteFileLong(FileHandle handle, FarPointer buffer, uint32_t count, uin
         allowed += room;
         if (room < piece) break;
     }
-    while (done < allowed) {
-        ssize_t put = write(descriptor, buffer + done, allowed - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;  // as WriteFile
-            return 5;
-        }
-        if (put == 0) break;
-        done += static_cast<uint32_t>(put);
-    }
-    return 0;
+    size_t written = 0;
+    uint16_t error = WriteAll(descriptor, buffer, allowed, written);
+    done = static_cast<uint32_t>(written);
+    return error;
 }
