@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a quiet build made, in a few lines: the distribution disk with the
 # sizes of its two programs, its floppy image with the room left on it, the
-# Linux tools. Read from the build folder, so an up-to-date build tells the
-# same as a fresh one.
+# Linux tools, and the tests left out when the shared fixtures are missing.
+# Read from the build folder, so an up-to-date build tells the same as a
+# fresh one.
 #
 #   scripts/build-summary.sh BUILD_DIR
 set -euo pipefail
@@ -16,3 +17,5 @@ echo "  $dist/: the distribution disk, $files files; INSTALL.EXE $(stat -c %s "$
 echo "  $(python3 "$top/tools/distribution/floppy_image.py" --describe \
         --unpacked "$build/dist-parts/INSTALL.DAT" --image "$build/TAVERO.IMG")"
 echo "  $build/gorax and $build/tools/pakmake: the Linux tools"
+# The tests left out for want of the shared fixtures, as configure said.
+if [ -f "$build/fixtures-missing.txt" ]; then echo "  $(cat "$build/fixtures-missing.txt")"; fi

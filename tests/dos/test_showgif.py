@@ -37,6 +37,7 @@ def read_bytes(path: str) -> bytes:
 FULL_PALETTE = [(255 - k, (k * 7) & 0xFF, 3 if k % 2 else 4) for k in range(256)]
 FULL_FRAME = bytes((x + 3 * y) & 0xFF for y in range(FRAME_HEIGHT) for x in range(FRAME_WIDTH))
 SIXTEEN = [(k * 16, 255 - k * 16, k) for k in range(16)]
+THIRTY_TWO = [(k * 8, 255 - k * 8, k) for k in range(32)]
 
 
 def six_bits(palette: bytes) -> bytes:
@@ -164,9 +165,11 @@ class KeyWaitTest(unittest.TestCase):
     def test_one_key_wait_per_picture_in_graphics_mode(self):
         with tempfile.TemporaryDirectory(prefix="showgif-") as folder:
             shutil.copy(dosbox.program("SHOWGIF.EXE"), folder)
-            for name, source in (("A.GIF", ("giflib", "porsche.gif")), ("B.GIF", ("giflib", "treescap.gif"))):
+            pictures = {"A.GIF": gif_writer.gif_bytes(320, 200, SIXTEEN, bytes(k % 16 for k in range(320 * 200))),
+                        "B.GIF": gif_writer.gif_bytes(640, 480, FULL_PALETTE, FULL_FRAME)}
+            for name, data in pictures.items():
                 with open(os.path.join(folder, name), "wb") as out:
-                    out.write(read_bytes(fixture(*source)))
+                    out.write(data)
             run = dosbox.run_scenarios(folder, [dosbox.Scenario("WAIT", "SHOWGIF.EXE A.GIF B.GIF", "Enter Enter")])[0]
         self.assertEqual(run.result.exit_code, 0)
         self.assertEqual(run.end.keys_given, 2)
@@ -182,7 +185,8 @@ class FailureTest(unittest.TestCase):
     def run_showgif(self, line: str, config=None) -> dosbox.Result:
         with tempfile.TemporaryDirectory(prefix="showgif-") as folder:
             shutil.copy(dosbox.program("SHOWGIF.EXE"), folder)
-            shutil.copy(fixture("giflib", "porsche.gif"), os.path.join(folder, "PORSCHE.GIF"))
+            with open(os.path.join(folder, "PORSCHE.GIF"), "wb") as out:
+                out.write(gif_writer.gif_bytes(8, 4, THIRTY_TWO, bytes(range(32))))
             result = dosbox.run_dos(folder, [line], dosbox.program("DOSRUN.EXE"), config=config)[0]
             self.assertEqual(sorted(os.listdir(folder)), ["DOSRUN.EXE", "PORSCHE.GIF", "R1.TXT", "SHOWGIF.EXE"])
             return result

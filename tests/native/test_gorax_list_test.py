@@ -1,7 +1,5 @@
 """gorax -l and -t: the listing's lines for every kind of header (each
-method, dates at both ends of their range, names with control bytes), the
-real archives of the shared fixtures listed and tested against their
-table, test mode on good and damaged members (exit codes, one line each,
+method, dates at both ends of their range, names with control bytes), test mode on good and damaged members (exit codes, one line each,
 nothing written anywhere), patterns, and "--" before an archive whose name
 looks like an option."""
 import os
@@ -11,7 +9,6 @@ import tempfile
 import unittest
 import zlib
 
-from tests import fixture_members
 from tests.pak_members import (CENTRAL_HEADER, DOS_DATE_1990_06_15, DOS_TIME_12_34_56, HEADER_LAYOUT, LOCAL_HEADER,
                                archive, local_headers, stored_member)
 
@@ -166,33 +163,6 @@ class Listing(Scratch):
                 self.assertEqual((code, err), (0, ""))
                 os.rename(os.path.join(self.dir, "out"), os.path.join(self.dir, "out-" + str(mode)))
 
-    def test_the_real_archives_are_listed_as_their_table_says(self):
-        archives = fixture_members.members_by_archive()
-        self.assertGreater(len(archives), 10)
-        with open(os.path.join(fixture_members.ZIP_FIXTURES, "MEMBERS.tsv")) as table:
-            packed = {(row[0], row[1]): int(row[4]) for row in (line.rstrip("\n").split("\t") for line in table)
-                      if row[0] != "archive"}
-        for name, members in archives.items():
-            with self.subTest(name):
-                source = os.path.join(fixture_members.ZIP_FIXTURES, name)
-                code, out, err = gorax(["-l", source], self.dir)
-                self.assertEqual((code, err), (0, ""))
-                lines = out.splitlines()
-                self.assertEqual(lines[0], HEADING)
-                times = fixture_members.local_header_times(source)
-                got = [line.split(None, 6) if len(line.split()) > 6 else line.split() for line in lines[1:-1]]
-                expected = []
-                for m in members:
-                    date, clock = times[m.name]
-                    expected.append([str(m.size), str(packed[(name, m.name)]), m.method,
-                                     "%04d-%02d-%02d" % (1980 + (date >> 9), date >> 5 & 15, date & 31),
-                                     "%02d:%02d:%02d" % (clock >> 11, clock >> 5 & 63, (clock & 31) * 2),
-                                     m.crc32.upper(), m.name])
-                self.assertEqual(got, expected)
-                self.assertEqual(lines[-1].split(), [str(sum(m.size for m in members)),
-                                                     str(sum(packed[(name, m.name)] for m in members)),
-                                                     str(len(members)), "member" if len(members) == 1 else "members"])
-
     def test_patterns_select_and_every_word_is_a_pattern(self):
         self.write("A.PAK", archive(stored_member(b"ONE.TXT", b"1"), stored_member(b"TWO.DAT", b"2"),
                                     stored_member(b"SUB\\THREE.TXT", b"3")))
@@ -247,19 +217,6 @@ class Testing(Scratch):
                 code, out, err = gorax(["-t", "M.PAK"], self.dir)
                 self.assertEqual((code, err), (0, ""))
                 self.assertEqual(out.splitlines(), ["OK   " + name for name in files] + ["4 members tested, all good"])
-
-    def test_the_real_archives(self):
-        for name, members in fixture_members.members_by_archive().items():
-            with self.subTest(name):
-                code, out, err = gorax(["-t", os.path.join(fixture_members.ZIP_FIXTURES, name)], self.dir)
-                bad = [m for m in members if not m.decoded]
-                self.assertEqual((code, err), (1 if bad else 0, ""))
-                expected = [f"OK   {m.name}" if m.decoded else
-                            f"BAD  {m.name}: compression method 6 ({m.method}), which gorax cannot decode"
-                            for m in members]
-                total = f"{len(members)} member{'s' if len(members) != 1 else ''} tested, "
-                expected.append(total + (f"{len(bad)} bad" if bad else "all good"))
-                self.assertEqual(out.splitlines(), expected)
 
     def test_damaged_members_are_named_and_nothing_is_written(self):
         source = os.path.join(self.dir, "in")

@@ -22,10 +22,11 @@ INSTALLED = ["bin/gorax", "bin/pakmake", "share/man/man1/gorax.1.gz", "share/man
 # What each page must tell: its sections, and every option of the program.
 PAGES = {
     "gorax": (["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SAFETY", "EXIT STATUS", "EXAMPLES"],
-              ["-l", "-t", "--", "-h, --help"]),
+              ["-l", "-t", "--", "-h, --help", "--version"]),
     "pakmake": (["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "METHODS", "DIRECTORIES", "NAMES", "EXIT STATUS",
                  "EXAMPLES"],
-                ["-m method", "--dos", "-h, --help", "--", "store", "shrink", "reduce1 to reduce4", "best"]),
+                ["-m method", "--dos", "-h, --help", "--version", "--", "store", "shrink", "reduce1 to reduce4",
+                 "best"]),
 }
 
 
@@ -92,6 +93,16 @@ class Installed(unittest.TestCase):
         for name, data in files.items():
             with open(os.path.join(work, "out", name), "rb") as extracted:
                 self.assertEqual(extracted.read(), data, name)
+
+    def test_each_installed_program_tells_its_name_and_the_package_version(self):
+        self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
+        for program in ("gorax", "pakmake"):
+            with self.subTest(program):
+                path = os.path.join(self.prefix, "bin", program)
+                self.assertEqual(run([path, "--version"]), (0, f"{program} {VERSION}\n", ""))
+                code, out, err = run([path, "--help"])
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn("--version", out)
 
     def test_the_pages_render_clean_and_tell_of_every_option(self):
         self.assertIsNotNone(shutil.which("man"), "man is missing (scripts/install-packages.sh installs man-db)")

@@ -234,13 +234,6 @@ TEST_F(GifDecoderTest, AFullTableIsAnErrorOnlyForACodeThatIsNotTheClearCode) {
         EXPECT_EQ(std::vector<uint8_t>(picture.frame.end() - 3, picture.frame.end()), c.lastPixels);
         EXPECT_EQ(size_t(std::count(picture.rowCompleted.begin(), picture.rowCompleted.end(), true)), pixels);
     }
-    // The same in pictures of other programs: one whose encoder goes on
-    // for 280 codes with the table full, one that clears before it fills.
-    const std::string ancell = std::string(FIXTURES_DIR) + "/gif/ancell/";
-    ResetSplash();
-    EXPECT_EQ(DecodeOntoRecordingScreen(ancell + "4095-codes.gif").error, GifTableFull);
-    ResetSplash();
-    EXPECT_EQ(DecodeOntoRecordingScreen(ancell + "4095-codes-clear.gif").error, 0);
 }
 
 TEST_F(GifDecoderTest, RowsWiderThanTheRowBufferAreCutThereAndTheNextRowIsWhole) {
