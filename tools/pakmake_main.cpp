@@ -32,6 +32,7 @@ const char UsageText[] =
     "  -m METHOD   compress every member with METHOD (default: best)\n"
     "  --dos       refuse names DOS cannot hold as they stand (else: a warning each)\n"
     "  -h, --help  show this text\n"
+    "  --version   show the program's name and version\n"
     "  --          end of the options (for an ARCHIVE or FILE starting with -)\n"
     "Methods:\n"
     "  store       the bytes as they are\n"
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
         std::string option = argv[arg++];
         if (option == "-h" || option == "--help") {
             fputs(UsageText, stdout);
+            return 0;
+        }
+        if (option == "--version") {
+            puts("pakmake " TAVERO_VERSION);
             return 0;
         }
         if (option == "--") break;

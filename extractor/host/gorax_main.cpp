@@ -24,6 +24,7 @@ const char UsageText[] =
     "usage: gorax [--] ARCHIVE [DIRECTORY] [PATTERN...]\n"
     "       gorax -l [--] ARCHIVE [PATTERN...]\n"
     "       gorax -t [--] ARCHIVE [PATTERN...]\n"
+    "       gorax --version\n"
     "  Unpacks the stored, shrunk and reduced members of a .PAK (ZIP) archive into\n"
     "  DIRECTORY (default: the current one). ARCHIVE gets .PAK when it has no dot;\n"
     "  an argument naming a directory is the target, any other is a member\n"
@@ -34,6 +35,7 @@ const char UsageText[] =
     "              writing nothing; one line each (OK or BAD and why), and a total\n"
     "  --          end of the options (for an archive whose name starts with -)\n"
     "  -h, --help  this text\n"
+    "  --version   the program's name and version\n"
     "  Extraction is silent when all goes well; messages go to standard error, the\n"
     "  listing and the test lines to standard output. Exit code 0 when every\n"
     "  selected member came out whole with a good CRC (or was listed), 1 when one\n"
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
         }
         if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
             fputs(UsageText, stdout);
+            return 0;
+        }
+        if (strcmp(option, "--version") == 0) {
+            puts("gorax " TAVERO_VERSION);
             return 0;
         }
         Mode chosen = strcmp(option, "-l") == 0 ? Mode::List : strcmp(option, "-t") == 0 ? Mode::Test : Mode::Extract;
