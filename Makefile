@@ -26,7 +26,7 @@ else
 step = @$(if $2,echo "$2" && )scripts/quietly --show '^Installing: |warning:' $(LOGS)/$1.log $3
 endif
 
-.PHONY: all build quiet-build packages test fuzz-build fuzz-replay fuzz demo demo-gorax dosbox clean
+.PHONY: all build quiet-build packages test check-fresh fuzz-build fuzz-replay fuzz demo demo-gorax dosbox clean
 
 all: build
 
@@ -53,6 +53,11 @@ test:
 	@$(MAKE) quiet-build
 	@$(MAKE) fuzz-replay QUIET=1
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The README's two commands in a fresh Debian 12 root, on a clone of the
+# committed HEAD (scripts/check-fresh.sh): what CI runs.
+check-fresh:
+	@BUILD=$(BUILD) $(if $(FIXTURES),FIXTURES=$(abspath $(FIXTURES))) scripts/check-fresh.sh
 
 fuzz-build:
 	$(call step,fuzz-configure,Building the fuzz targets in $(FUZZ_BUILD)/ (clang++ and the sanitizers) ...,cmake -S . -B $(FUZZ_BUILD) -DTAVERO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_OPTIONS))

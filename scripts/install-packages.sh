@@ -4,7 +4,22 @@
 # no version where an unversioned one exists, so the list holds on the next
 # Debian release too.
 set -euo pipefail
-wanted=(cmake g++ make python3 dosbox dosfstools mtools googletest libgtest-dev clang libclang-rt-dev unzip python3-unicorn dpkg-dev man-db "$@")
+#
+# A fresh Debian 12 (debootstrap's minbase with git, make and ca-certificates)
+# needs nothing else: `make check-fresh` proves it.
+wanted=(
+  # the build: both worlds, the floppy image, the manual pages
+  cmake g++ make python3 dosfstools mtools
+  # the tests: GoogleTest, DOSBox, the fuzz replay (clang and its sanitizer
+  # runtime), another extractor, the processor emulator (whose Python module
+  # imports distutils and pkg_resources without depending on them)
+  googletest libgtest-dev dosbox clang libclang-rt-dev unzip
+  python3-unicorn python3-distutils python3-pkg-resources
+  # the Debian package and its pages: cpack's dpkg-shlibdeps and file, man
+  dpkg-dev file man-db
+  # the benchmarks' peers and pictures
+  zip python3-pil libgif-dev
+  "$@")
 missing=()
 for package in "${wanted[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -25,15 +25,14 @@ import unittest
 
 
 def import_unicorn():
+    """Debian's python3-unicorn, which scripts/install-packages.sh installs:
+    without it the test fails, it is never skipped."""
     try:
         import unicorn
     except ImportError:
-        # Debian's python3-unicorn lives in the system interpreter's path; a
-        # Python of another installation does not look there.
-        system_packages = "/usr/lib/python3/dist-packages"
-        if not os.path.isdir(os.path.join(system_packages, "unicorn")):
-            return None, None
-        sys.path.append(system_packages)
+        # It lives in the system interpreter's path; a Python of another
+        # installation does not look there.
+        sys.path.append("/usr/lib/python3/dist-packages")
         import unicorn
     from unicorn import x86_const
     return unicorn, x86_const
@@ -191,8 +190,6 @@ class Run:
             emulator.emu_stop()
 
 
-@unittest.skipIf(unicorn is None, "python3-unicorn is missing (scripts/install-packages.sh installs it): "
-                 "the processor check is not tested")
 class ProcessorCheckTest(unittest.TestCase):
     def test_programs_are_there(self):
         names = [os.path.basename(path) for path in programs()]
