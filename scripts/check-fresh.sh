@@ -174,7 +174,7 @@ run_inside() {  # $1: a short name, $2: the command
   set +e
   chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c "cd /src/tavero && $command" </dev/null 2>&1 | tee "$log"
+    /bin/bash -c "cd /src/tavero && $command" </dev/null 9>&- 2>&1 | tee "$log"
   status[$name]=${PIPESTATUS[0]}
   set -e
   seconds[$name]=$(($(date +%s) - start))
