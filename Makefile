@@ -26,7 +26,7 @@ else
 step = @$(if $2,echo "$2" && )scripts/quietly --show '^Installing: |warning:' $(LOGS)/$1.log $3
 endif
 
-.PHONY: all build quiet-build packages test fuzz-build fuzz-replay fuzz demo demo-gorax dosbox clean
+.PHONY: all build quiet-build packages test fuzz-build fuzz-replay fuzz demo demo-gorax dosbox web web-serve disk clean
 
 all: build
 
@@ -80,6 +80,18 @@ demo-gorax:
 dosbox:
 	@$(MAKE) quiet-build
 	@python3 -m demo.dosbox_desktop $(BUILD)
+
+# The installer in a web page: build/web/, a static site (npm ci fetches the
+# pinned emulator the first time); web-serve serves it on 127.0.0.1.
+WEB_PORT ?= 8024
+web:
+	@$(MAKE) quiet-build
+	@echo "The web page in $(BUILD)/web/ ..."
+	@scripts/quietly --show '^Installing: |warning:' $(LOGS)/web.log cmake --build $(BUILD) --target web
+	@python3 -m web.make_site --describe $(BUILD)/web
+
+web-serve: web
+	@python3 -m web.serve $(BUILD)/web --port $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -5,6 +5,7 @@ floppy image, the file-sharing stand-in and a DOSBox configuration that
 mounts the floppy as A: and leaves the prompt there, ready for INSTALL.
 
     python3 -m web.make_site --modules DIR --image TAVERO.IMG --share SHARE.COM --out DIR
+    python3 -m web.make_site --describe DIR
         (from the tree's top)
 
 The folder is written beside OUT and swapped in at the end, so a failed
@@ -12,6 +13,7 @@ build leaves the previous site as it was.
 """
 
 import argparse
+import gzip
 import json
 import os
 import shutil
@@ -128,19 +130,34 @@ def build(modules: str, image: str, share: str, out: str) -> None:
             shutil.rmtree(scratch)
 
 
-def site_bytes(folder: str) -> int:
-    return sum(os.path.getsize(os.path.join(top, name)) for top, _, names in os.walk(folder) for name in names)
+def describe(folder: str) -> str:
+    """The site's line of the build summary: its files, its bytes, and the
+    bytes a server that compresses (gzip) sends."""
+    sizes = []
+    for top, _, names in os.walk(folder):
+        for name in names:
+            with open(os.path.join(top, name), "rb") as part:
+                data = part.read()
+            sizes.append((len(data), len(gzip.compress(data, 6, mtime=0))))
+    return (f"{folder}/: the web page, {len(sizes)} files, {sum(s for s, _ in sizes):,} bytes "
+            f"({sum(z for _, z in sizes):,} with gzip)")
 
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--modules", required=True, help="the node_modules folder npm ci made")
-    parser.add_argument("--image", required=True)
-    parser.add_argument("--share", required=True)
-    parser.add_argument("--out", required=True)
+    parser.add_argument("--modules", help="the node_modules folder npm ci made")
+    parser.add_argument("--image")
+    parser.add_argument("--share")
+    parser.add_argument("--out")
+    parser.add_argument("--describe", metavar="DIR", help="print the size of the site in DIR")
     arguments = parser.parse_args()
+    if arguments.describe:
+        print(describe(arguments.describe.rstrip("/")))
+        return
+    if not (arguments.modules and arguments.image and arguments.share and arguments.out):
+        parser.error("--modules, --image, --share and --out are needed to build the site")
     build(arguments.modules, arguments.image, arguments.share, arguments.out)
-    print(f"{arguments.out}/: the web page, {site_bytes(arguments.out):,} bytes")
+    print(describe(arguments.out.rstrip("/")))
 
 
 if __name__ == "__main__":

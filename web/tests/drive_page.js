@@ -12,6 +12,7 @@
 //   floppy-installed.img, floppy-fresh.img  the floppy after the installation
 //                  and after "Start over"
 //   exit-code.txt  what `IF NOT ERRORLEVEL 1 ECHO ZERO` wrote after INSTALL
+//   failure.png    the page when a step failed
 // Every wait has its bound; the browser is closed (killed, if it will not
 // close) whatever happens.
 "use strict";
@@ -136,6 +137,16 @@ function write(name, data) {
 
 async function drive(browser) {
   const page = await browser.newPage();
+  try {
+    await steps(page);
+  } catch (error) {
+    // What the page showed when it went wrong, for whoever reads the failure.
+    await page.screenshot({ path: path.join(job.out, "failure.png") }).catch(() => {});
+    throw error;
+  }
+}
+
+async function steps(page) {
   page.setDefaultTimeout(job.bounds.step);
   await page.setViewport({ width: 1000, height: 900 });
   page.on("request", (request) => result.requests.push(request.url()));
@@ -239,7 +250,10 @@ async function main() {
   } catch (error) {
     result.failure = String(error.stack || error);
   } finally {
-    const closed = await Promise.race([browser.close().then(() => true, () => false), sleep(10000).then(() => false)]);
+    let timer;
+    const closed = await Promise.race([browser.close().then(() => true, () => false),
+      new Promise((resolve) => { timer = setTimeout(() => resolve(false), 10000); })]);
+    clearTimeout(timer);
     if (!closed && browser.process()) browser.process().kill("SIGKILL");
     mark("browser closed");
     fs.writeFileSync(path.join(job.out, "result.json"), JSON.stringify(result, null, 1));

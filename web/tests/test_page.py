@@ -4,10 +4,11 @@ installation the demo makes, typed into the page as a person types it, against
 the same installation in desktop DOSBox (the native demo's run).
 
 Environment (ctest sets it): WEB_DIR the site, NODE_MODULES where npm ci put
-puppeteer-core, FLOPPY_IMAGE, DIST_DIR and DOS_PROGRAMS as for the DOS tests;
-CHROMIUM the browser when it is not `chromium` on PATH."""
+puppeteer-core, WEB_TEST_DIR the folder for what the driver writes (kept for
+a look after a failure: failure.png, result.json), FLOPPY_IMAGE, DIST_DIR and
+DOS_PROGRAMS as for the DOS tests; CHROMIUM the browser when it is not
+`chromium` on PATH."""
 
-import base64
 import json
 import os
 import shutil
@@ -16,7 +17,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import dosbox
@@ -28,6 +28,7 @@ WEB_DIR = os.environ.get("WEB_DIR", "")
 NODE_MODULES = os.environ.get("NODE_MODULES", "")
 FLOPPY_IMAGE = os.environ.get("FLOPPY_IMAGE", "")
 DIST_DIR = os.environ.get("DIST_DIR", "")
+WEB_TEST_DIR = os.environ.get("WEB_TEST_DIR", "")
 
 DEFAULT_DIRECTORY = "C:\\TAVERO"
 # The harness's key names as the page's keyboard has them (KeyboardEvent.code).
@@ -115,9 +116,11 @@ class WebPageTest(unittest.TestCase):
         cls.work = tempfile.TemporaryDirectory(prefix="web-page-")
         work = cls.work.name
         cls.native = native_tree(os.path.join(work, "native"))
-        out = os.path.join(work, "out")
-        profile = os.path.join(work, "profile")
+        out = os.path.abspath(WEB_TEST_DIR) if WEB_TEST_DIR else os.path.join(work, "out")
+        if os.path.isdir(out):
+            shutil.rmtree(out)
         os.makedirs(out)
+        profile = os.path.join(work, "profile")
         picture = os.path.join(work, "picture1.rgb")
         with open(os.path.join(DIST_DIR, "INSTALL1.GIF"), "rb") as gif, open(picture, "wb") as rgb:
             cls.picture = expected_rgb(gif.read())
@@ -157,7 +160,8 @@ class WebPageTest(unittest.TestCase):
                 cls.result = json.load(text)
         timings = cls.result.get("timings", {})
         print("\nThe web page, ms after the driver's start: " +
-              ", ".join(f"{name} {ms:,}" for name, ms in timings.items()), file=sys.stderr)
+              ", ".join(f"{name} {ms:,}" for name, ms in timings.items()) + f"; what it wrote is in {out}",
+              file=sys.stderr)
 
     @classmethod
     def tearDownClass(cls):
