@@ -87,7 +87,12 @@
       image = context.createImageData(width, height);
     });
     events.onFrame(draw);
-    events.onMessage((type, ...args) => state.messages.push([type, args.join(" ")]));
+    // DOSBox's own log ("[LOG_...]" lines, most of them of type "error"),
+    // kept for a look from the console: the last ones only.
+    events.onMessage((type, ...args) => {
+      state.messages.push([type, args.join(" ")]);
+      if (state.messages.length > 5000) state.messages.splice(0, 1000);
+    });
     typeInstall.disabled = false;
     show("A:\\> is waiting: click the screen and type, or use the buttons.");
     canvas.focus();

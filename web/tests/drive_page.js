@@ -218,6 +218,7 @@ async function steps(page) {
     write(path.join("tree", name), await readFile(page, `TAVERO/${name}`));
   }
   write("floppy-installed.img", await readFile(page, "TAVERO.IMG"));
+  result.emulatorMessages = await page.evaluate(() => taveroPage.messages);
   mark("tree read");
 
   // Start over: a new emulator on a clean floppy, nothing installed.

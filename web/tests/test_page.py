@@ -9,8 +9,10 @@ a look after a failure: failure.png, result.json), FLOPPY_IMAGE, DIST_DIR and
 DOS_PROGRAMS as for the DOS tests; CHROMIUM the browser when it is not
 `chromium` on PATH."""
 
+import collections
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -39,6 +41,13 @@ KEY_CODES = {"space": "Space", "enter": "Enter", "esc": "Escape", "backspace": "
 MEMORY_FIELDS = range(88, 108)
 # The bounds of the driver's waits, in ms: the emulator's start, any one
 # step, and the quiet time that counts as a settled screen; and the whole run.
+# DOSBox's log lines that an installation makes, which the emulator passes
+# on as messages of type "error": programs started and batch lines parsed
+# (LOG_EXEC), files opened by the shell (LOG_FILES), a FAT chain that ends
+# where DOSBox's image reader wonders and file times it does not set
+# (LOG_DOSMISC), scrolling in the graphics mode (LOG_INT10) and the mouse
+# driver's reset in it (LOG_MOUSE).
+DOSBOX_LOG_KINDS = {"LOG_EXEC", "LOG_FILES", "LOG_DOSMISC", "LOG_INT10", "LOG_MOUSE"}
 BOUNDS = {"start": 60_000, "step": 120_000, "quiet": 400}
 RUN_SECONDS = 600
 
@@ -189,12 +198,18 @@ class WebPageTest(unittest.TestCase):
         self.assertIn(origin + "emulators/wdosbox.wasm", self.result["requests"])
 
     def test_no_errors_beside_dosbox_log_lines(self):
-        # DOSBox's own log reaches the console as "[LOG_...]" lines (some of
-        # them of type error): expected. Anything else that is an error is not.
-        self.reached("loaded")
+        # The page's console and its scripts: nothing. The emulator's output:
+        # DOSBox's own log lines of the kinds an installation makes, all of
+        # them of type "error" and none a failure (the README lists them).
+        self.reached("tree read")
         self.assertEqual(self.result["pageErrors"], [])
-        errors = [text for kind, text in self.result["console"] if kind == "error" and "[LOG_" not in text]
-        self.assertEqual(errors, [])
+        self.assertEqual([text for kind, text in self.result["console"] if kind in ("error", "warn")], [])
+        messages = self.result["emulatorMessages"]
+        kinds = collections.Counter(re.match(r"\[(LOG_\w+)\]", text).group(1) if re.match(r"\[LOG_\w+\]", text)
+                                    else text for _, text in messages)
+        print(f"\nDOSBox's log over the installation: {dict(kinds)}", file=sys.stderr)
+        self.assertLessEqual(set(kinds), DOSBOX_LOG_KINDS)
+        self.assertIn("[LOG_EXEC]Execute INSTALL.EXE 0", [text for _, text in messages])
 
     def test_picture_1_stands_in_the_emulator_frame_pixel_for_pixel(self):
         frame = self.read("picture1.rgb")
