@@ -4,7 +4,7 @@
 # no version where an unversioned one exists, so the list holds on the next
 # Debian release too.
 set -euo pipefail
-wanted=(cmake g++ make python3 dosbox dosfstools mtools googletest libgtest-dev clang libclang-rt-dev unzip python3-unicorn dpkg-dev man-db chromium "$@")
+wanted=(cmake g++ make python3 dosbox dosfstools mtools googletest libgtest-dev clang libclang-rt-dev unzip python3-unicorn dpkg-dev man-db chromium python3-pil "$@")
 # The web page's npm ci: Debian's nodejs and npm, unless an npm is there
 # already (a Node.js from elsewhere brings its own, which Debian's would fight).
 command -v npm >/dev/null 2>&1 || wanted+=(nodejs npm)
