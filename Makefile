@@ -81,6 +81,15 @@ dosbox:
 	@$(MAKE) quiet-build
 	@python3 -m demo.dosbox_desktop $(BUILD)
 
+# The distribution disk (build/dist/ and build/TAVERO.IMG) from a package
+# folder: make disk PACKAGE=DIR; without PACKAGE the build's stand-in package.
+PACKAGE ?=
+DISK_OPTIONS = --pakmake $(BUILD)/tools/pakmake --programs $(BUILD)/dos --out $(BUILD)/dist \
+               --parts $(BUILD)/dist-parts --image $(BUILD)/TAVERO.IMG
+disk:
+	@$(MAKE) quiet-build
+	@python3 -m $(if $(PACKAGE),tools.distribution.make_distribution --package $(PACKAGE),tools.distribution.standin_package --package $(BUILD)/package) $(DISK_OPTIONS)
+
 # The installer in a web page: build/web/, a static site (npm ci fetches the
 # pinned emulator the first time); web-serve serves it on 127.0.0.1.
 WEB_PORT ?= 8024

@@ -49,6 +49,7 @@ def remove(path: str) -> None:
 def lay_out(package: package_folder.Package, pakmake: str, programs: str, out: str, parts: str,
             methods: dict[str, str]) -> None:
     """The disk in `out` and its archives' files in `parts`, both new."""
+    pakmake = os.path.abspath(pakmake)  # it runs in each archive's folder
     os.makedirs(out)
     os.makedirs(parts)
     for archive in package.archives:

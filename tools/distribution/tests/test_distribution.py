@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 from tests.pak_members import local_headers
-from tools.distribution import package_archives, package_files, standin_package
+from tools.distribution import package_archives, package_files, package_folder, standin_package
 from tools.distribution.tests.gif_reader import read_gif
 
 METHOD_NUMBERS = {"store": {0}, "shrink": {1}, "reduce1": {2}, "reduce2": {3}, "reduce3": {4}, "reduce4": {5}}
@@ -59,6 +59,21 @@ class DistributionTest(unittest.TestCase):
                 self.assertEqual(data[:2], b"MZ", name)
                 stand_ins.add(data)
         self.assertEqual(len(stand_ins), 15)  # each program file differs from the others
+
+    def test_the_stand_in_package_is_a_package_folder_of_its_own(self):
+        # The build lays the disk out from it as make disk does from another:
+        # the builder finds in it exactly what went into the archives.
+        package = package_folder.check(os.environ["STANDIN_PACKAGE"])
+        for archive in package.archives:
+            with self.subTest(archive.disk_name):
+                self.assertEqual(sorted(name for name, _ in archive.members),
+                                 sorted(os.listdir(os.path.join(self.parts, archive.disk_name))))
+                for name, path in archive.members:
+                    with open(path, "rb") as a, open(os.path.join(self.parts, archive.disk_name, name), "rb") as b:
+                        self.assertEqual(a.read(), b.read(), name)
+        for name, data in package.pictures:
+            with open(os.path.join(self.dist, name), "rb") as picture:
+                self.assertEqual(picture.read(), data)
 
     def test_pictures_read_as_full_screen(self):
         for number, interlaced in ((1, False), (2, True), (3, False)):
