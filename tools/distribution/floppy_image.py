@@ -69,15 +69,18 @@ def unpacking_need(unpacked: str, cluster: int) -> tuple[int, int]:
     return sum(-(-size // cluster) * cluster for size in sizes), len(names)
 
 
+def check_room(files: str, need: int, entries: int, room: str, free: int, free_entries: int) -> None:
+    """NoRoom unless `need` bytes in `entries` root entries fit."""
+    if need > free:
+        raise NoRoom(f"{files} need {need:,} bytes, {room} {free:,}: {need - free:,} bytes over")
+    if entries > free_entries:
+        raise NoRoom(f"{files} need {entries} root entries, {room} {free_entries}: {entries - free_entries} over")
+
+
 def check_disk_fits(dist: str) -> None:
     """The disk's own files on an empty floppy, before mtools is asked."""
     need, entries = unpacking_need(dist, CLUSTER)
-    if need > DATA_BYTES:
-        raise NoRoom(f"the disk's {entries} files need {need:,} bytes, a 1.44 MB floppy holds {DATA_BYTES:,}: "
-                     f"{need - DATA_BYTES:,} bytes over")
-    if entries > ROOT_FILES:
-        raise NoRoom(f"the disk's {entries} files need {entries} root entries, a 1.44 MB floppy has {ROOT_FILES}: "
-                     f"{entries - ROOT_FILES} over")
+    check_room(f"the disk's {entries} files", need, entries, "a 1.44 MB floppy holds", DATA_BYTES, ROOT_FILES)
 
 
 def describe(image: str, unpacked: str) -> str:
@@ -116,12 +119,8 @@ def write_image(dist: str, unpacked: str, image: str) -> None:
         mtools("mcopy", "-i", image, "-m", *(os.path.join(dist, name) for name in names), "::/")
     free, cluster, free_entries = free_space(image)
     need, entries = unpacking_need(unpacked, cluster)
-    if need > free:
-        raise NoRoom(f"the installer unpacks INSTALL.DAT onto the floppy: its {entries} files need {need:,} bytes, "
-                     f"the image has {free:,} left: {need - free:,} bytes over")
-    if entries > free_entries:
-        raise NoRoom(f"the installer unpacks INSTALL.DAT onto the floppy: its {entries} files need {entries} root "
-                     f"entries, the image has {free_entries} left: {entries - free_entries} over")
+    check_room(f"the installer unpacks INSTALL.DAT onto the floppy: its {entries} files", need, entries,
+               "the image has room for", free, free_entries)
 
 
 def build(dist: str, unpacked: str, image: str) -> None:

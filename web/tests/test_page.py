@@ -23,6 +23,7 @@ import unittest
 
 import dosbox
 from demo import install_demo
+from tests.dos.install_world import host_tree
 from tools.distribution.tests.gif_reader import read_gif
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -82,17 +83,7 @@ def native_tree(work: str) -> dict[str, bytes]:
                                     timeout=600, setup=[f'imgmount a "{floppy}" -t floppy'])
     if outcome.end.exit_code != 0:
         raise AssertionError(f"the native demo's INSTALL ended with {outcome.end.exit_code}")
-    return files_below(os.path.join(folder, "TAVERO"))
-
-
-def files_below(root: str) -> dict[str, bytes]:
-    tree = {}
-    for directory, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(directory, name)
-            with open(path, "rb") as part:
-                tree[os.path.relpath(path, root).replace(os.sep, "/")] = part.read()
-    return tree
+    return host_tree(os.path.join(folder, "TAVERO"))
 
 
 def processes_with(text: str) -> list[int]:
@@ -224,7 +215,7 @@ class WebPageTest(unittest.TestCase):
 
     def test_the_installed_tree_is_the_one_the_native_demo_installs(self):
         self.reached("tree read")
-        web = files_below(os.path.join(self.out, "tree"))
+        web = host_tree(os.path.join(self.out, "tree"))
         self.assertEqual(sorted(web), sorted(self.native))
         self.assertGreater(len(web), 49)
         for name, data in self.native.items():

@@ -231,7 +231,7 @@ class PackageFolderTest(unittest.TestCase):
             # INSTALL.DAT packs it small, but unpacked it fills the floppy.
             ("unpacking", "files/TAVERO.OVR", bytes(1_450_000), [],
              r"the installer unpacks INSTALL\.DAT onto the floppy: its 49 files need ([\d,]+) bytes, the image "
-             r"has ([\d,]+) left: ([\d,]+) bytes over"),
+             r"has room for ([\d,]+): ([\d,]+) bytes over"),
         ]
         self.assertEqual(self.build().returncode, 0)
         before = snapshot(self.out, self.parts, self.image)
