@@ -26,7 +26,7 @@ else
 step = @$(if $2,echo "$2" && )scripts/quietly --show '^Installing: |warning:' $(LOGS)/$1.log $3
 endif
 
-.PHONY: all build quiet-build packages test check-fresh fuzz-build fuzz-replay fuzz demo demo-gorax dosbox clean
+.PHONY: all build quiet-build packages test check-fresh fuzz-build fuzz-replay fuzz demo demo-gorax dosbox web web-serve disk clean
 
 all: build
 
@@ -85,6 +85,27 @@ demo-gorax:
 dosbox:
 	@$(MAKE) quiet-build
 	@python3 -m demo.dosbox_desktop $(BUILD)
+
+# The distribution disk (build/dist/ and build/TAVERO.IMG) from a package
+# folder: make disk PACKAGE=DIR; without PACKAGE the build's stand-in package.
+PACKAGE ?=
+DISK_OPTIONS = --pakmake $(BUILD)/tools/pakmake --programs $(BUILD)/dos --out $(BUILD)/dist \
+               --parts $(BUILD)/dist-parts --image $(BUILD)/TAVERO.IMG
+disk:
+	@$(MAKE) quiet-build
+	@python3 -m $(if $(PACKAGE),tools.distribution.make_distribution --package $(PACKAGE),tools.distribution.standin_package --package $(BUILD)/package) $(DISK_OPTIONS)
+
+# The installer in a web page: build/web/, a static site (npm ci fetches the
+# pinned emulator the first time); web-serve serves it on 127.0.0.1.
+WEB_PORT ?= 8024
+web:
+	@$(MAKE) quiet-build
+	@echo "The web page in $(BUILD)/web/ ..."
+	@scripts/quietly --show '^Installing: |warning:' $(LOGS)/web.log cmake --build $(BUILD) --target web
+	@python3 -m web.make_site --describe $(BUILD)/web
+
+web-serve: web
+	@python3 -m web.serve $(BUILD)/web --port $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -12,14 +12,18 @@ wanted=(
   cmake g++ make python3 dosfstools mtools
   # the tests: GoogleTest, DOSBox, the fuzz replay (clang and its sanitizer
   # runtime), another extractor, the processor emulator (whose Python module
-  # imports distutils and pkg_resources without depending on them)
+  # imports distutils and pkg_resources without depending on them), the
+  # browser the web page is tested in
   googletest libgtest-dev dosbox clang libclang-rt-dev unzip
-  python3-unicorn python3-distutils python3-pkg-resources
+  python3-unicorn python3-distutils python3-pkg-resources chromium
   # the Debian package and its pages: cpack's dpkg-shlibdeps and file, man
   dpkg-dev file man-db
-  # the benchmarks' peers and pictures
-  zip python3-pil libgif-dev
+  # the disk's pictures from PNG, the benchmarks' peers and pictures
+  python3-pil zip libgif-dev
   "$@")
+# The web page's npm ci: Debian's nodejs and npm, unless an npm is there
+# already (a Node.js from elsewhere brings its own, which Debian's would fight).
+command -v npm >/dev/null 2>&1 || wanted+=(nodejs npm)
 missing=()
 for package in "${wanted[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

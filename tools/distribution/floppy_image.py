@@ -21,6 +21,16 @@ import sys
 
 LABEL = "TAVERO"
 DIRECTORY_ENTRY = 32
+# What mformat -f 1440 leaves for files: 2,847 clusters of 512 bytes, and a
+# root directory of 224 entries, one of them the volume label.
+CLUSTER = 512
+DATA_BYTES = 2847 * CLUSTER
+ROOT_FILES = 224 - 1
+
+
+class NoRoom(Exception):
+    """The floppy cannot hold the disk, or the disk and what the installer
+    unpacks on it: one line that says by how much."""
 
 
 def is_dos_name(name: str) -> bool:
@@ -53,10 +63,24 @@ def free_space(path: str) -> tuple[int, int, int]:
 
 
 def unpacking_need(unpacked: str, cluster: int) -> tuple[int, int]:
-    """Bytes (whole clusters) and root entries the unpacked files take."""
+    """Bytes (whole clusters) and root entries the files of a folder take."""
     names = os.listdir(unpacked)
     sizes = [os.path.getsize(os.path.join(unpacked, name)) for name in names]
     return sum(-(-size // cluster) * cluster for size in sizes), len(names)
+
+
+def check_room(files: str, need: int, entries: int, room: str, free: int, free_entries: int) -> None:
+    """NoRoom unless `need` bytes in `entries` root entries fit."""
+    if need > free:
+        raise NoRoom(f"{files} need {need:,} bytes, {room} {free:,}: {need - free:,} bytes over")
+    if entries > free_entries:
+        raise NoRoom(f"{files} need {entries} root entries, {room} {free_entries}: {entries - free_entries} over")
+
+
+def check_disk_fits(dist: str) -> None:
+    """The disk's own files on an empty floppy, before mtools is asked."""
+    need, entries = unpacking_need(dist, CLUSTER)
+    check_room(f"the disk's {entries} files", need, entries, "a 1.44 MB floppy holds", DATA_BYTES, ROOT_FILES)
 
 
 def describe(image: str, unpacked: str) -> str:
@@ -81,26 +105,35 @@ def mtools(*command: str) -> None:
                          f"{(run.stderr or run.stdout).strip()}")
 
 
-def build(dist: str, unpacked: str, image: str) -> None:
+def write_image(dist: str, unpacked: str, image: str) -> None:
+    """The image of `dist` at `image` (a new file), refused with NoRoom when
+    the floppy would not also hold the files of `unpacked`."""
     names = sorted(os.listdir(dist))
     for name in names:
         if not os.path.isfile(os.path.join(dist, name)) or not is_dos_name(name):
             raise SystemExit(f"floppy_image.py: {os.path.join(dist, name)} is not a file with an upper-case "
                              f"8.3 name, as the floppy's root holds them")
+    check_disk_fits(dist)
+    mtools("mformat", "-i", image, "-C", "-f", "1440", "-v", LABEL, "::")
+    if names:
+        mtools("mcopy", "-i", image, "-m", *(os.path.join(dist, name) for name in names), "::/")
+    free, cluster, free_entries = free_space(image)
+    need, entries = unpacking_need(unpacked, cluster)
+    check_room(f"the installer unpacks INSTALL.DAT onto the floppy: its {entries} files", need, entries,
+               "the image has room for", free, free_entries)
+
+
+def build(dist: str, unpacked: str, image: str) -> None:
+    """Writes the image beside `image` and swaps it in: a refused or failed
+    image leaves the one before as it was."""
     scratch = image + ".new"
     if os.path.exists(scratch):
         os.remove(scratch)
     try:
-        mtools("mformat", "-i", scratch, "-C", "-f", "1440", "-v", LABEL, "::")
-        if names:
-            mtools("mcopy", "-i", scratch, "-m", *(os.path.join(dist, name) for name in names), "::/")
-        free, cluster, free_entries = free_space(scratch)
-        need, entries = unpacking_need(unpacked, cluster)
-        if need > free or entries > free_entries:
-            raise SystemExit(f"floppy_image.py: the installer unpacks INSTALL.DAT onto the floppy: its {entries} "
-                             f"files need {need:,} bytes and {entries} root entries, the image has {free:,} "
-                             f"bytes and {free_entries} entries left")
+        write_image(dist, unpacked, scratch)
         os.replace(scratch, image)
+    except NoRoom as refusal:
+        raise SystemExit(f"floppy_image.py: {refusal}")
     finally:
         if os.path.exists(scratch):
             os.remove(scratch)

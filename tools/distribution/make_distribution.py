@@ -1,171 +1,145 @@
-"""Builds the distribution disk in a folder (the build's dist/): the
-installer, the extractor, INSTALL.DAT with the package's 49 files, the six
-package archives, the three pictures and DCREATE.BAT, all made by our own
-tools and stand-ins.
+"""Builds the distribution disk from a package folder (package_folder.py says
+its layout): the installer and the extractor, INSTALL.DAT with the package
+files, the package's archives, the three pictures and DCREATE.BAT in a
+folder (the build's dist/), and the same disk as a 1.44 MB floppy image.
 
-    python3 -m tools.distribution.make_distribution --pakmake PATH --programs DIR --out DIR --parts DIR
-        (from the tree's top)
+    python3 -m tools.distribution.make_distribution --package DIR --pakmake PATH --programs DIR
+            --out DIR --parts DIR --image PATH [--method NAME=METHOD ...]    (from the tree's top)
 
-`--programs` is the folder of the built DOS programs (INSTALL.EXE when it
-is there, GORAX.EXE, CONFIG.EXE, TAVERO.EXE, STANDIN.EXE). `--parts` gets
-what went into each archive, one folder per archive, so that tests know the
-tree an installation must leave.
+`--programs` is the folder of the built DOS programs (INSTALL.EXE and
+GORAX.EXE go on the disk). `--parts` gets what went into each archive, one
+folder per archive under its name on the disk, so that tests and the image
+writer know the tree an installation must leave. `--method` gives an
+archive (NAME as in archives/NAME) a pakmake method other than best.
 
-Each archive is written with its own method, so that one installation
-unpacks stored, shrunk and all four reduced kinds of member.
+Before it writes anything the package folder is judged whole; then the disk,
+its parts and its image are made beside OUT, PARTS and IMAGE, the image is
+checked to hold the disk and, with it, INSTALL.DAT's files unpacked at its
+root as the installer unpacks them; only then are the three swapped in. A
+refusal prints one line per fault, leaves the disk there was as it was, and
+ends with exit code 1. At the end it prints the room left on the floppy.
 """
 
 import argparse
 import os
 import shutil
 import subprocess
+import sys
 
-from tools.distribution import gif_writer, package_archives, pictures
+from tools.distribution import floppy_image, package_folder
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-# The installer copies exactly these, in this order.
-PACKAGE_FILES = [
-    "TAVERO.EXE", "TAVERO.OVR", "TAVERO.DOC", "MIGRATE.DOC", "GATEWAYS.DOC", "PORTMENU.EXE", "QX.EXE",
-    "CONFIG.EXE", "RECAST.EXE", "LOGMERGE.EXE", "PROTLINK.EXE", "LAYOUTS.EXE", "LINEDRV.EXE", "BLURB.EXE",
-    "ACCTEDIT.EXE", "KW.EXE", "K5.BAT", "PEEK.BAT", "SPILL.BAT", "PULLNOTE.BAT", "VERIFY.BAT", "D1.BAT",
-    "DUPE.BAT", "SHIFT.BAT", "QSEND.BAT", "QRECV.BAT", "WRECV.BAT", "WSEND.BAT", "VSEND.BAT", "VRECV.BAT",
-    "FLOWTEXT.CFG", "IDLE1.TXT", "IDLEHELP.TXT", "PROMPTS0.TXT", "PROMPTS1.TXT", "PROMPTS2.TXT", "LINES1.1",
-    "LINES2.1", "LINES3.1", "NOTICE.TXT", "XFERDRV.EXE", "XFERDRV.CFG", "PUTNOTE.BAT", "VRECV1.BAT",
-    "VSEND1.BAT", "CHANGES.150", "RECORDS.150", "REFORM.EXE", "SYSTOOLS.EXE",
-]
-
-# What goes into each of the package's archives (the installer's table,
-# install/package_archives.def, names them): pakmake method, member names.
-ARCHIVE_CONTENTS = {
-    "commands.pak": ("shrink", ["MAIN.CMD", "FILES.CMD", "MSGS.CMD", "SYSOP.CMD", "DOORS.CMD"]),
-    "text1.pak": ("reduce1", ["LOGON.TXT", "MAIN.MNU", "FILES.MNU", "MSGS.MNU", "BYE.TXT"]),
-    "text2.pak": ("reduce2", ["LOGON.TXT", "MAIN.MNU", "FILES.MNU", "BYE.TXT"]),
-    "text3.pak": ("reduce3", ["LOGON.TXT", "MAIN.MNU", "CHAT.MNU", "BYE.TXT"]),
-    "acp.pak": ("reduce4", ["ACP0.DAT", "ACP1.DAT", "ACP2.DAT", "ACP3.DAT"]),
-    "info.pak": ("store", ["RULES.INF", "NEWUSER.INF", "SYSTEM.INF"]),
-}
+DISK_PROGRAMS = ("INSTALL.EXE", "GORAX.EXE")
+DEFAULT_METHOD = "best"
 
 
-def archives() -> list[tuple[str, str, list[str]]]:
-    """Archive name on the disk, pakmake method, member names: INSTALL.DAT,
-    then the package's archives in the installer's order."""
-    rows = package_archives.read_rows()
-    named = [row.archive for row in rows]
-    if sorted(named) != sorted(ARCHIVE_CONTENTS):
-        raise SystemExit(f"make_distribution.py: the installer's archives {named} and the contents "
-                         f"{sorted(ARCHIVE_CONTENTS)} written here do not match")
-    return [("INSTALL.DAT", "best", PACKAGE_FILES)] + [(name.upper(),) + ARCHIVE_CONTENTS[name] for name in named]
+Refused = package_folder.Refused
 
 
-ARCHIVES = archives()
-
-# The programs the installer runs, which the build makes for real.
-WORKING_PROGRAMS = {"TAVERO.EXE": "TAVERO.EXE", "CONFIG.EXE": "CONFIG.EXE"}
-
-WORDS = (
-    "tavero board node caller sysop message file area conference door menu user access level time "
-    "upload download transfer protocol chat page bulletin logon logoff modem baud port ring answer"
-).split()
-
-# Every part gets this time, so that the archives come out the same on every build.
-PART_TIME = 831_902_400  # 1996-05-12 12:00 UTC
+def scratch_of(path: str) -> str:
+    return path.rstrip("/") + ".new"
 
 
-class Words:
-    """A fixed stream of pseudo-random words, the same on every run."""
-
-    def __init__(self, seed: int):
-        self.state = seed
-
-    def next(self) -> int:
-        self.state = (self.state * 1103515245 + 12345) & 0x7FFFFFFF
-        return self.state >> 8
-
-    def text(self, title: str, lines: int) -> bytes:
-        rows = [title, ""]
-        for _ in range(lines):
-            rows.append(" ".join(WORDS[self.next() % len(WORDS)] for _ in range(3 + self.next() % 9)))
-        return ("\r\n".join(rows) + "\r\n").encode("ascii")
+def remove(path: str) -> None:
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.remove(path)
 
 
-def seed_of(name: str) -> int:
-    return sum((i + 1) * ord(c) for i, c in enumerate(name))
-
-
-def package_file(name: str, programs: str) -> bytes:
-    """A small stand-in for one of the package's files."""
-    words = Words(seed_of(name))
-    if name in WORKING_PROGRAMS:
-        with open(os.path.join(programs, WORKING_PROGRAMS[name]), "rb") as program:
-            return program.read()
-    if name.endswith(".EXE"):
-        with open(os.path.join(programs, "STANDIN.EXE"), "rb") as program:
-            return program.read() + f"\r\nTavero stand-in: {name}\r\n".encode("ascii")
-    if name == "D1.BAT":
-        return b"@ECHO OFF\r\nREM Starts Tavero on node 1.\r\n%TAVERO%\\TAVERO.EXE 1 %TAVERO%\r\n"
-    if name.endswith(".BAT"):
-        return f"@ECHO OFF\r\nREM Tavero stand-in: {name}\r\nECHO {name} stands in for a batch file of Tavero.\r\n".encode("ascii")
-    if name == "TAVERO.OVR":
-        return bytes(words.next() & 0xFF for _ in range(3000))
-    return words.text(f"Tavero stand-in: {name}", 20 + words.next() % 60)
-
-
-def archive_member(archive: str, name: str) -> bytes:
-    words = Words(seed_of(archive + name))
-    if name.endswith(".DAT"):
-        # Access presets: records of levels and flags, with long runs.
-        return bytes((i // 37) % 8 if (i // 64) % 2 else words.next() % 4 for i in range(2048))
-    return words.text(f"{archive} {name}", 40 + words.next() % 120)
-
-
-def write_part(folder: str, name: str, data: bytes) -> None:
-    path = os.path.join(folder, name)
-    with open(path, "wb") as part:
-        part.write(data)
-    os.utime(path, (PART_TIME, PART_TIME))
-
-
-def build(pakmake: str, programs: str, out: str, parts: str) -> None:
-    for folder in (out, parts):
-        if os.path.isdir(folder):
-            shutil.rmtree(folder)
-        os.makedirs(folder)
-    for archive, method, members in ARCHIVES:
-        folder = os.path.join(parts, archive)
+def lay_out(package: package_folder.Package, pakmake: str, programs: str, out: str, parts: str,
+            methods: dict[str, str]) -> None:
+    """The disk in `out` and its archives' files in `parts`, both new."""
+    pakmake = os.path.abspath(pakmake)  # it runs in each archive's folder
+    os.makedirs(out)
+    os.makedirs(parts)
+    for archive in package.archives:
+        folder = os.path.join(parts, archive.disk_name)
         os.mkdir(folder)
-        for member in members:
-            data = package_file(member, programs) if archive == "INSTALL.DAT" else archive_member(archive, member)
-            write_part(folder, member, data)
-        subprocess.run(
-            [pakmake, "-m", method, os.path.abspath(os.path.join(out, archive))] + members,
-            cwd=folder, check=True, stdout=subprocess.DEVNULL,
+        for name, source in archive.members:
+            shutil.copy2(source, os.path.join(folder, name))
+        method = methods.get(archive.disk_name.rpartition(".")[0].lower(), DEFAULT_METHOD)
+        members = [name for name, _ in archive.members]
+        run = subprocess.run(
+            [pakmake, "-m", method, os.path.abspath(os.path.join(out, archive.disk_name))] + members,
+            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
         )
+        if run.returncode != 0:
+            said = run.stderr.strip().splitlines()
+            raise Refused([f"{archive.disk_name}: pakmake ended with {run.returncode}: {said[-1] if said else ''}"])
+    for name, data in package.pictures:
+        with open(os.path.join(out, name), "wb") as picture:
+            picture.write(data)
+    shutil.copyfile(package.first_run, os.path.join(out, "DCREATE.BAT"))
+    for program in DISK_PROGRAMS:
+        shutil.copyfile(os.path.join(programs, program), os.path.join(out, program))
 
-    palette, pixels = pictures.welcome()
-    gif_writer.write_gif(os.path.join(out, "INSTALL1.GIF"), pictures.WIDTH, pictures.HEIGHT, palette, pixels)
-    palette, pixels = pictures.rings()
-    gif_writer.write_gif(os.path.join(out, "INSTALL2.GIF"), pictures.WIDTH, pictures.HEIGHT, palette, pixels,
-                         interlaced=True)
-    palette, local, pixels = pictures.diamonds()
-    gif_writer.write_gif(os.path.join(out, "INSTALL3.GIF"), pictures.WIDTH, pictures.HEIGHT, palette, pixels,
-                         local_palette=local)
 
-    shutil.copyfile(os.path.join(HERE, "DCREATE.BAT"), os.path.join(out, "DCREATE.BAT"))
-    for program in ("INSTALL.EXE", "GORAX.EXE"):
-        source = os.path.join(programs, program)
-        if os.path.exists(source):
-            shutil.copyfile(source, os.path.join(out, program))
+def swap_in(made: list[tuple[str, str]]) -> None:
+    """Each (new, final) pair: the new one takes the final one's place."""
+    for new, final in made:
+        old = final.rstrip("/") + ".old"
+        remove(old)
+        if os.path.lexists(final):
+            os.rename(final, old)
+        os.rename(new, final)
+        remove(old)
+
+
+def build(package_dir: str, pakmake: str, programs: str, out: str, parts: str, image: str,
+          methods: dict[str, str] | None = None) -> None:
+    """Raises Refused (the disk there was stays as it was) or lays it all out."""
+    methods = {name.lower(): method for name, method in (methods or {}).items()}
+    package = package_folder.check(package_dir)
+    missing = [os.path.join(programs, name) for name in DISK_PROGRAMS if not os.path.isfile(os.path.join(programs, name))]
+    known = {archive.disk_name.rpartition(".")[0].lower() for archive in package.archives[1:]}
+    faults = [f"{path}: missing: build the DOS programs first" for path in missing]
+    faults += [f"--method {name}: no archive of that name" for name in methods if name not in known]
+    if faults:
+        raise Refused(faults)
+    made = [(scratch_of(out), out), (scratch_of(parts), parts), (scratch_of(image), image)]
+    for new, _ in made:
+        remove(new)
+    try:
+        lay_out(package, pakmake, programs, made[0][0], made[1][0], methods)
+        try:
+            floppy_image.write_image(made[0][0], os.path.join(made[1][0], "INSTALL.DAT"), made[2][0])
+        except floppy_image.NoRoom as refusal:
+            raise Refused([f"{image}: {refusal}"])
+        swap_in(made)
+    finally:
+        for new, _ in made:
+            remove(new)
+
+
+def run(package_dir: str, pakmake: str, programs: str, out: str, parts: str, image: str,
+        methods: dict[str, str] | None = None) -> None:
+    """build(), then the room left printed; a refusal's lines go to
+    standard error and end the program with exit code 1."""
+    try:
+        build(package_dir, pakmake, programs, out, parts, image, methods)
+    except package_folder.Refused as refusal:
+        for line in refusal.lines:
+            print(f"make_distribution: {line}", file=sys.stderr)
+        sys.exit(1)
+    print(f"{out}/: the distribution disk from {package_dir}/")
+    print(floppy_image.describe(image, os.path.join(parts, "INSTALL.DAT")))
 
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--pakmake", required=True)
-    parser.add_argument("--programs", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--parts", required=True)
+    for option in ("--package", "--pakmake", "--programs", "--out", "--parts", "--image"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--method", action="append", default=[], metavar="NAME=METHOD",
+                        help="the pakmake method of archive NAME (default best)")
     arguments = parser.parse_args()
-    build(arguments.pakmake, arguments.programs, arguments.out, arguments.parts)
+    methods = {}
+    for given in arguments.method:
+        name, equals, method = given.partition("=")
+        if not equals or not name or not method:
+            parser.error(f"--method {given}: NAME=METHOD")
+        methods[name] = method
+    run(arguments.package, arguments.pakmake, arguments.programs, arguments.out, arguments.parts,
+        arguments.image, methods)
 
 
 if __name__ == "__main__":

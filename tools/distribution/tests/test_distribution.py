@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 from tests.pak_members import local_headers
-from tools.distribution import make_distribution, package_archives
+from tools.distribution import package_archives, package_files, package_folder, standin_package
 from tools.distribution.tests.gif_reader import read_gif
 
 METHOD_NUMBERS = {"store": {0}, "shrink": {1}, "reduce1": {2}, "reduce2": {3}, "reduce3": {4}, "reduce4": {5}}
@@ -27,14 +27,14 @@ class DistributionTest(unittest.TestCase):
     def test_the_disk_holds_what_the_installer_expects(self):
         names = set(os.listdir(self.dist))
         expected = {"GORAX.EXE", "DCREATE.BAT", "INSTALL1.GIF", "INSTALL2.GIF", "INSTALL3.GIF"}
-        expected |= {archive for archive, _, _ in make_distribution.ARCHIVES}
+        expected |= {archive for archive, _, _ in standin_package.ARCHIVES}
         self.assertLessEqual(expected, names)
         self.assertLessEqual(names - expected, {"INSTALL.EXE"})  # nothing else: SHARE.COM stays off the disk
-        self.assertEqual(len(make_distribution.PACKAGE_FILES), 49)
-        self.assertEqual(len(set(make_distribution.PACKAGE_FILES)), 49)
+        self.assertEqual(len(package_files.PACKAGE_FILES), 49)
+        self.assertEqual(len(set(package_files.PACKAGE_FILES)), 49)
 
     def test_archives_unpack_to_their_parts_with_their_methods(self):
-        for archive, method, members in make_distribution.ARCHIVES:
+        for archive, method, members in standin_package.ARCHIVES:
             with self.subTest(archive), tempfile.TemporaryDirectory() as out:
                 path = os.path.join(self.dist, archive)
                 run = subprocess.run([os.environ["GORAX_BINARY"], os.path.abspath(path), "."], cwd=out, capture_output=True)
@@ -52,13 +52,28 @@ class DistributionTest(unittest.TestCase):
     def test_programs_among_the_package_files(self):
         folder = os.path.join(self.parts, "INSTALL.DAT")
         stand_ins = set()
-        for name in make_distribution.PACKAGE_FILES:
+        for name in package_files.PACKAGE_FILES:
             with open(os.path.join(folder, name), "rb") as part:
                 data = part.read()
             if name.endswith(".EXE"):
                 self.assertEqual(data[:2], b"MZ", name)
                 stand_ins.add(data)
         self.assertEqual(len(stand_ins), 15)  # each program file differs from the others
+
+    def test_the_stand_in_package_is_a_package_folder_of_its_own(self):
+        # The build lays the disk out from it as make disk does from another:
+        # the builder finds in it exactly what went into the archives.
+        package = package_folder.check(os.environ["STANDIN_PACKAGE"])
+        for archive in package.archives:
+            with self.subTest(archive.disk_name):
+                self.assertEqual(sorted(name for name, _ in archive.members),
+                                 sorted(os.listdir(os.path.join(self.parts, archive.disk_name))))
+                for name, path in archive.members:
+                    with open(path, "rb") as a, open(os.path.join(self.parts, archive.disk_name, name), "rb") as b:
+                        self.assertEqual(a.read(), b.read(), name)
+        for name, data in package.pictures:
+            with open(os.path.join(self.dist, name), "rb") as picture:
+                self.assertEqual(picture.read(), data)
 
     def test_pictures_read_as_full_screen(self):
         for number, interlaced in ((1, False), (2, True), (3, False)):
@@ -77,7 +92,7 @@ class PackageArchiveTableTest(unittest.TestCase):
         with open(os.path.join(DistributionTest.dist, "INSTALL.EXE"), "rb") as program:
             code = program.read()
         rows = package_archives.read_rows()
-        self.assertEqual(len(rows), len(make_distribution.ARCHIVES) - 1)
+        self.assertEqual(len(rows), len(standin_package.ARCHIVES) - 1)
         for row in rows:
             for text in (row.field, row.archive, row.message, row.redirection):
                 with self.subTest(row=row.field, text=text):
