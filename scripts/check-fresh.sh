@@ -142,6 +142,24 @@ deb $security $suite-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
+# The certificate authorities this machine trusts beyond Debian's own (a
+# network that inspects https brings one): a newcomer's machine on this
+# network trusts them as well, or nothing is fetched over https (npm's
+# registry). They go where Debian keeps local ones, so that every later
+# update of the bundle keeps them.
+host_bundle=/etc/ssl/certs/ca-certificates.crt
+if [ -f "$host_bundle" ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  awk -v known="$root$host_bundle" -v out="$root/usr/local/share/ca-certificates/check-fresh-host" '
+      BEGIN { while ((getline line < known) > 0) { block = block line "\n"; if (line ~ /^-----END/) { have[block] = 1; block = "" } } }
+      { block = block $0 "\n" }
+      /^-----END/ { if (!(block in have)) { n++; printf "%s", block > (out "-" n ".crt") }; block = "" }' "$host_bundle"
+  if ls "$root"/usr/local/share/ca-certificates/check-fresh-host-*.crt >/dev/null 2>&1; then
+    chroot "$root" update-ca-certificates >/dev/null 9>&-
+    echo "check-fresh: this machine's own certificate authorities are trusted in the root too"
+  fi
+fi
+
 # The committed HEAD, cloned with nothing beside it.
 head=$(git -C "$top" rev-parse HEAD)
 if [ -n "$(git -C "$top" status --porcelain)" ]; then
