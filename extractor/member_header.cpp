@@ -1,8 +1,8 @@
 #include "extractor/member_header.h"
 
 #include "extractor/archive_input.h"
-#include "extractor/command_line.h"
 #include "extractor/io_report.h"
+#include "extractor/member_messages.h"
 
 MemberHeader memberHeader;
 
@@ -51,12 +51,10 @@ bool ReadMemberHeader() {
     ReadArchiveBytes(signature, SignatureBytes);
     if (Word(signature) == SignaturePK && Word(signature + 2) == CentralHeaderKind) {
         archiveInput.inputEnded = true;  // the central directory is never read
+        archiveInput.centralDirectoryMet = true;
         return false;
     }
-    if (Word(signature) != SignaturePK || Word(signature + 2) != LocalHeaderKind) {
-        WriteText("Missing or invalid local file header in ");
-        FatalError(extractorOptions.archiveName.text);
-    }
+    if (Word(signature) != SignaturePK || Word(signature + 2) != LocalHeaderKind) ReportBadHeader();
 
     uint8_t fields[LocalHeaderFieldBytes];
     ReadArchiveBytes(fields, LocalHeaderFieldBytes);

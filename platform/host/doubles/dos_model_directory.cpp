@@ -14,7 +14,7 @@
 
 #include "common/dos_date_time.h"
 #include "platform/directory.h"
-#include "platform/host/host_paths.h"
+#include "platform/host/doubles/dos_model_paths.h"
 #include "platform/host/host_seams.h"
 #include "platform/host/host_state.h"
 
