@@ -111,7 +111,8 @@ void ReportSizesAfterData() {
     FatalError("The rest of the archive is not read.");
 }
 
-void ReportBadHeader() {
+void ReportBadHeader(bool endRecord) {
+    (void)endRecord;
     WriteText("Missing or invalid local file header in ");
     FatalError(extractorOptions.archiveName.text);
 }

@@ -29,5 +29,9 @@ void ReportMemberCheck(const MemberCheck& check, bool damaged);
 // A member whose sizes follow its data, with 0 in its header: nobody can
 // tell where its data ends, and the run ends.
 [[noreturn]] void ReportSizesAfterData();
-// What stands where a local header should is none: the run ends.
-[[noreturn]] void ReportBadHeader();
+// What stands where a local header should is none: GORAX.EXE's run ends.
+// The native tool ends the member list instead where the central
+// directory's end record stands (`endRecord`: an archive of no members), as
+// at its first header, and where the archive has ended (its bytes read as
+// 0xFF), which it reports once the list is over.
+void ReportBadHeader(bool endRecord);

@@ -125,10 +125,6 @@ int main(int argc, char** argv) {
     AllocateIOBuffers();
     switch (nativeOptions.mode) {
     case NativeMode::Extract:
-        if (!OpenTarget()) {
-            runOutcome.runFailed = true;
-            break;
-        }
         ReadUnixModes();
         ProcessMembers(ExtractNativeMember);
         runCompleted = true;

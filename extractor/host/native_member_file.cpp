@@ -150,7 +150,11 @@ std::string ShownOutputPath(const char* name, size_t length) {
     return ShownName(target.shownPrefix + std::string(name, length));
 }
 
-bool OpenTarget() {
+namespace {
+
+// Opens (with -d or a final "/": makes) the target, at the first member
+// that needs it: an archive that cannot be read makes nothing.
+void OpenTarget() {
     const std::string& given = nativeOptions.target;
     target.shownPrefix.clear();
     if (!given.empty()) {
@@ -160,13 +164,16 @@ bool OpenTarget() {
     int error = OpenTargetDirectory(given.empty() ? "." : given.c_str(), nativeOptions.makeTarget, target.directory);
     if (error != 0) {
         WriteProblem(ShownName(given), std::string("cannot be the target directory: ") + strerror(error));
-        return false;
+        runOutcome.runFailed = true;
+        ExitProgram(0);
     }
     CatchEndingSignals();
-    return true;
 }
 
+}  // namespace
+
 MemberFileVerdict OpenMemberFile() {
+    if (target.directory < 0) OpenTarget();
     if (!archiveIdentityKnown) archiveIdentityKnown = IdentityOfHandle(archiveInput.handle, archiveIdentity);
     MemberPlace place = PlaceOf(memberHeader.memberName.text, memberHeader.memberName.length);
     int directory = DirectoryOf(place.directory);

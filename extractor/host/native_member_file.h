@@ -8,13 +8,12 @@
 // member whose name ends in "/" makes its directory. The same name twice:
 // the later member replaces the earlier, and a line says so. The archive
 // being read is never written over. Files get the default mode (0666 less
-// the umask), with the executable bits of a member made on Unix.
+// the umask), with the executable bits of a member made on Unix. The target
+// is opened (with -d or a final "/": made, with its parents) at the first
+// member that needs it.
 #pragma once
 #include <string>
 
-// Opens (with -d or a final "/": makes) the target; false, with the line
-// that says why, when it cannot.
-bool OpenTarget();
 // The path a member's file has, as the user would write it: the target as
 // given, then the member's name; shown.
 std::string ShownOutputPath(const char* name, size_t length);

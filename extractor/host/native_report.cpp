@@ -131,11 +131,9 @@ void ReportSizesAfterData() {
     ExitProgram(0);
 }
 
-void ReportBadHeader() {
+void ReportBadHeader(bool endRecord) {
+    if (endRecord || archiveInput.inputEnded) return;
     runOutcome.runFailed = true;
-    if (archiveInput.inputEnded)
-        WriteProblem(ShownArchiveName(), "the archive ends before its central directory");
-    else
-        WriteProblem(ShownArchiveName(), "missing or invalid local file header; the rest of the archive is not read");
+    WriteProblem(ShownArchiveName(), "missing or invalid local file header; the rest of the archive is not read");
     ExitProgram(0);
 }
