@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -150,22 +151,19 @@ int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, Benea
     return current;
 }
 
+// The names are a random start, taken once, and a count: nobody can guess
+// them ahead, and O_EXCL keeps whatever is there already, guessed or not.
 int CreateTemporaryFile(int directory, uint16_t mode, FileHandle& handle, char* name) {
     static const char Digits[] = "0123456789abcdef";
+    static uint64_t start = 0;
+    static uint64_t count = 0;
+    if (start == 0 && getrandom(&start, sizeof start, 0) != sizeof start)
+        start = static_cast<uint64_t>(getpid()) << 32 | static_cast<uint64_t>(time(nullptr));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        uint8_t random[8];
-        if (getrandom(random, sizeof random, 0) != sizeof random) {
-            // No randomness to be had: the process and a count make a name
-            // that O_EXCL still keeps from anything there.
-            uint64_t stand_in = static_cast<uint64_t>(getpid()) << 16 | static_cast<uint64_t>(attempt);
-            memcpy(random, &stand_in, sizeof random);
-        }
+        uint64_t value = start + count++ * 0x9E3779B97F4A7C15u;  // a different name each time, all 2^64 of them
         char* out = name;
         for (const char* prefix = ".gorax-"; *prefix;) *out++ = *prefix++;
-        for (uint8_t byte : random) {
-            *out++ = Digits[byte >> 4];
-            *out++ = Digits[byte & 0x0F];
-        }
+        for (int shift = 60; shift >= 0; shift -= 4) *out++ = Digits[(value >> shift) & 0x0F];
         *out = 0;
         int descriptor;
         do {
