@@ -56,18 +56,10 @@ uint16_t TakeCompressedRun(uint16_t most, uint16_t& offset) {
     return count;
 }
 
-uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t most) {
-    if (most == 0 || archiveInput.compressedLeft < most || archiveInput.inputEnded ||
-        archiveInput.inPos <= archiveInput.inCount) {
-        uint16_t from = 0;
-        uint16_t count = TakeCompressedRun(most, from);
-        if (count > 0) FarCopy(destination, offset, archiveInput.buffer, from, count);
-        return count;
-    }
-    // The buffer stays used up: the next byte anyone reads comes from the
-    // file position after this run, as it would after a block read.
-    uint16_t done = 0;
-    uint16_t error = ReadFile(archiveInput.handle, FarPointerAt(destination, offset), most, done);
+// A run of the member read from the archive straight into place, `done`
+// bytes of it. The buffer stays used up: the next byte anyone reads comes
+// from the file position after the run, as it would after a block read.
+static uint32_t CountStraightRun(uint16_t error, uint32_t done) {
     if (error != 0) AbortOnReadError(error);
     if (done == 0) {  // the member ends where the archive ends
         archiveInput.inputEnded = true;
@@ -76,6 +68,19 @@ uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t mos
     }
     archiveInput.compressedLeft -= done;
     return done;
+}
+
+uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t most) {
+    if (most == 0 || archiveInput.compressedLeft < most || archiveInput.inputEnded ||
+        archiveInput.inPos <= archiveInput.inCount) {
+        uint16_t from = 0;
+        uint16_t count = TakeCompressedRun(most, from);
+        if (count > 0) FarCopy(destination, offset, archiveInput.buffer, from, count);
+        return count;
+    }
+    uint16_t done = 0;
+    uint16_t error = ReadFile(archiveInput.handle, FarPointerAt(destination, offset), most, done);
+    return static_cast<uint16_t>(CountStraightRun(error, done));
 }
 
 #ifndef TARGET_DOS
@@ -90,14 +95,7 @@ uint32_t ReadCompressedRunLong(uint8_t* destination, uint32_t most) {
     uint32_t wanted = archiveInput.compressedLeft < most ? archiveInput.compressedLeft : most;
     uint32_t done = 0;
     uint16_t error = ReadFileLong(archiveInput.handle, destination, wanted, done);
-    if (error != 0) AbortOnReadError(error);
-    if (done == 0) {  // the member ends where the archive ends
-        archiveInput.inputEnded = true;
-        archiveInput.compressedLeft = 0;
-        return 0;
-    }
-    archiveInput.compressedLeft -= done;
-    return done;
+    return CountStraightRun(error, done);
 }
 #endif
 

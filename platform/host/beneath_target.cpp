@@ -17,9 +17,9 @@
 
 namespace {
 
-// Whether openat2 may be asked; a kernel without it (before 5.6, or a
-// sandbox that filters it) answers ENOSYS once, and the walk goes by
-// openat from then on.
+// Whether openat2 may be asked; a kernel without it (before 5.6) answers
+// ENOSYS, a sandbox that filters it ENOSYS or EPERM, once, and the walk goes
+// by openat from then on, which is as safe, one level at a time.
 bool openat2Missing = false;
 
 const uint64_t NoLinksBeneath = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
@@ -33,11 +33,15 @@ int OpenDirectoryByOpenat2(int directory, const char* path) {
     memset(&how, 0, sizeof how);
     how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     how.resolve = NoLinksBeneath;
+    // EAGAIN: the kernel saw a rename race on the way and asks again; a few
+    // times, so that another process renaming without end cannot hold the
+    // run here.
     long descriptor;
+    int tries = 0;
     do {
         descriptor = syscall(SYS_openat2, directory, path, &how, sizeof how);
-    } while (descriptor < 0 && (errno == EINTR || errno == EAGAIN));
-    if (descriptor < 0 && errno == ENOSYS) openat2Missing = true;
+    } while (descriptor < 0 && (errno == EINTR || (errno == EAGAIN && ++tries < 16)));
+    if (descriptor < 0 && (errno == ENOSYS || errno == EPERM)) openat2Missing = true;
     return static_cast<int>(descriptor);
 }
 
