@@ -16,6 +16,7 @@
 #include "extractor/host/unix_modes.h"
 #include "extractor/member_file.h"
 #include "extractor/member_header.h"
+#include "extractor/member_messages.h"
 #include "extractor/member_output.h"
 #include "extractor/run_outcome.h"
 #include "platform/host/beneath_target.h"
@@ -183,7 +184,7 @@ MemberFileVerdict OpenMemberFile() {
     FileIdentity existing;
     if (IdentityBeneath(directory, place.leaf.c_str(), existing) &&
         (!archiveIdentityKnown || SameFile(existing, archiveIdentity))) {
-        WriteProblem(ShownMemberPath(), "is the archive being read: not written over");
+        ReportMemberRefused(RefusalArchiveItself);
         return MemberFileRefused;
     }
 

@@ -8,6 +8,7 @@
 #include "extractor/archive_input.h"
 #include "extractor/extractor_options.h"
 #include "extractor/host/member_problems.h"
+#include "extractor/host/native_member_file.h"
 #include "extractor/io_report.h"
 #include "extractor/member_header.h"
 #include "extractor/member_messages.h"
@@ -112,9 +113,10 @@ void ReportMemberRefused(MemberRefusal why) {
     case RefusalPathTooLong:
         what = "its path is too long";
         break;
-    case RefusalArchiveItself:
-        what = "it would be written over the archive being read; not written";
-        break;
+    case RefusalArchiveItself:  // about the file: its path
+        WriteProblem(ShownOutputPath(memberHeader.memberName.text, memberHeader.memberName.length),
+                     "is the archive being read: not written over");
+        return;
     }
     WriteProblem(ShownMemberName(), what);
 }
