@@ -31,7 +31,8 @@ import tempfile
 
 GOAL_PERCENT = 92.0
 METHOD_NAMES = {0: "stored", 1: "shrunk", 2: "reduced1", 3: "reduced2", 4: "reduced3", 5: "reduced4"}
-SKIPPING = re.compile(rb"^Skipping (.*) \.\.\.$", re.MULTILINE)
+SKIPPING = re.compile(rb"^gorax: (.*): (?:compression method \d+ \(.*\)|encrypted), which gorax cannot decode$",
+                      re.MULTILINE)
 
 METHODS = {"shrunk": ("shrink", 1), "reduced1": ("reduce1", 2), "reduced2": ("reduce2", 3),
            "reduced3": ("reduce3", 4), "reduced4": ("reduce4", 5)}
@@ -43,12 +44,12 @@ def sha256_of(path):
 
 
 def run_gorax(gorax, archive_dir, archive_name, target_dir, skipped=None):
-    """Extracts a whole archive. gorax names each member it passes over in a
-    line "Skipping NAME ..." and then ends with exit code 1; those names are
+    """Extracts a whole archive. gorax names each member it cannot decode in
+    a line "gorax: NAME: ..., which gorax cannot decode" and then ends with
+    exit code 1; those names are
     added to `skipped` when it is given, and a run that skipped members is
     an error when it is not."""
-    # gorax upper-cases the archive name, as its DOS original does, so it is
-    # run beside the archive with the bare (upper-case) name.
+    # Run beside the archive, with its bare name.
     os.makedirs(target_dir, exist_ok=True)
     result = subprocess.run([gorax, archive_name, target_dir], cwd=archive_dir,
                             stdin=subprocess.DEVNULL, capture_output=True)

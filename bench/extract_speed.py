@@ -182,7 +182,6 @@ def main():
                        stdout=subprocess.DEVNULL)
         pak_seconds = time.perf_counter() - start
         archive_size = os.path.getsize(os.path.join(work, archive))
-        # gorax upper-cases the archive name, as on DOS: run it beside the archive.
         commands = {"gorax": lambda d, a=archive: [gorax, a, d]}
         if unzip and method in UNZIP_READS:
             commands["unzip"] = lambda d, a=archive: [unzip, "-qq", "-o", a, "-d", d]

@@ -8,12 +8,6 @@
 
 ArchiveInput archiveInput;
 
-#ifndef TARGET_DOS
-namespace {
-bool archiveViewable;  // the archive is a regular file: ViewFile can see it
-}  // namespace
-#endif
-
 void AllocateIOBuffers() {
     // Both attempts are made before either result is looked at.
     uint16_t inputError = AllocateBlock(archiveInput.buffer, IoBufferSize);
@@ -28,22 +22,8 @@ void OpenArchive(const char* path) {
         ExitProgram(0);
     }
     archiveInput.inputEnded = false;
-#ifndef TARGET_DOS
-    archiveViewable = FileCanBeViewed(archiveInput.handle);
-#endif
+    archiveInput.centralDirectoryMet = false;
     FillInputBuffer();
-}
-
-// A failed block read is the one failure the extractor does not handle
-// itself: the run ends at once with the DOS error number as exit code and a
-// one-line report on standard output.
-static void AbortOnReadError(uint16_t error) {
-    CountedString line;
-    Assign(line, "Runtime error ");
-    AppendDecimal(line, error);
-    AppendText(line, " reading archive\r\n");
-    WriteStandardOutput(line.text);
-    ExitProgram(static_cast<uint8_t>(error));
 }
 
 void FillInputBuffer() {
@@ -76,18 +56,10 @@ uint16_t TakeCompressedRun(uint16_t most, uint16_t& offset) {
     return count;
 }
 
-uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t most) {
-    if (most == 0 || archiveInput.compressedLeft < most || archiveInput.inputEnded ||
-        archiveInput.inPos <= archiveInput.inCount) {
-        uint16_t from = 0;
-        uint16_t count = TakeCompressedRun(most, from);
-        if (count > 0) FarCopy(destination, offset, archiveInput.buffer, from, count);
-        return count;
-    }
-    // The buffer stays used up: the next byte anyone reads comes from the
-    // file position after this run, as it would after a block read.
-    uint16_t done = 0;
-    uint16_t error = ReadFile(archiveInput.handle, FarPointerAt(destination, offset), most, done);
+// A run of the member read from the archive straight into place, `done`
+// bytes of it. The buffer stays used up: the next byte anyone reads comes
+// from the file position after the run, as it would after a block read.
+static uint32_t CountStraightRun(uint16_t error, uint32_t done) {
     if (error != 0) AbortOnReadError(error);
     if (done == 0) {  // the member ends where the archive ends
         archiveInput.inputEnded = true;
@@ -98,27 +70,32 @@ uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t mos
     return done;
 }
 
-#ifndef TARGET_DOS
-uint32_t ViewCompressedRun(uint32_t most, FarPointer& view) {
-    // Zeros stood in for part of the last view: the archive was cut under it.
-    if (FileViewLost()) AbortOnReadError(5);
-    if (archiveViewable && archiveInput.compressedLeft >= IoBufferSize && !archiveInput.inputEnded &&
-        archiveInput.inPos > archiveInput.inCount) {
-        uint32_t done = 0;
-        uint32_t wanted = archiveInput.compressedLeft < most ? archiveInput.compressedLeft : most;
-        uint16_t error = ViewFile(archiveInput.handle, wanted, view, done);
-        if (error != 0) AbortOnReadError(error);
-        if (done == 0) {  // the member ends where the archive ends
-            archiveInput.inputEnded = true;
-            archiveInput.compressedLeft = 0;
-        }
-        archiveInput.compressedLeft -= done;
-        return done;
+uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t most) {
+    if (most == 0 || archiveInput.compressedLeft < most || archiveInput.inputEnded ||
+        archiveInput.inPos <= archiveInput.inCount) {
+        uint16_t from = 0;
+        uint16_t count = TakeCompressedRun(most, from);
+        if (count > 0) FarCopy(destination, offset, archiveInput.buffer, from, count);
+        return count;
     }
-    uint16_t offset = 0;
-    uint16_t count = TakeCompressedRun(most < 0xFFFF ? static_cast<uint16_t>(most) : 0xFFFF, offset);
-    view = FarPointerAt(archiveInput.buffer, offset);
-    return count;
+    uint16_t done = 0;
+    uint16_t error = ReadFile(archiveInput.handle, FarPointerAt(destination, offset), most, done);
+    return static_cast<uint16_t>(CountStraightRun(error, done));
+}
+
+#ifndef TARGET_DOS
+uint32_t ReadCompressedRunLong(uint8_t* destination, uint32_t most) {
+    if (archiveInput.compressedLeft < IoBufferSize || archiveInput.inputEnded ||
+        archiveInput.inPos <= archiveInput.inCount) {
+        uint16_t offset = 0;
+        uint16_t count = TakeCompressedRun(most < 0xFFFF ? static_cast<uint16_t>(most) : 0xFFFF, offset);
+        if (count > 0) FarCopy(destination, 0, archiveInput.buffer, offset, count);
+        return count;
+    }
+    uint32_t wanted = archiveInput.compressedLeft < most ? archiveInput.compressedLeft : most;
+    uint32_t done = 0;
+    uint16_t error = ReadFileLong(archiveInput.handle, destination, wanted, done);
+    return CountStraightRun(error, done);
 }
 #endif
 

@@ -10,6 +10,7 @@ struct ArchiveInput {
     uint16_t inCount;      // valid bytes in the buffer
     uint16_t inPos;        // 1-based index of the next byte; > inCount when used up
     bool inputEnded;       // a block read returned nothing, or the member list ended
+    bool centralDirectoryMet;  // the member list ended at a central-directory header
     FileHandle handle;
     uint32_t compressedLeft;  // compressed bytes of the member not yet handed out (sizes up to 4 GiB)
 };
@@ -55,11 +56,12 @@ uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t mos
 
 #ifndef TARGET_DOS
 // The native tool's way for stored members: the member's next compressed
-// bytes, at most `most`, where they already are: what the input buffer
-// still holds, else, while the member has a buffer's worth left, a view of
-// the archive itself (ViewFile, no copy; the tail comes through the buffer).
-// Returns how many (0 as TakeCompressedRun). The view lasts until the next call.
-uint32_t ViewCompressedRun(uint32_t most, FarPointer& view);
+// bytes, at most `most`, into `destination`: what the input buffer still
+// holds, else, while the member has a buffer's worth left, a run read from
+// the archive straight into place, one call of the system (the member's
+// tail comes through the buffer, as the headers after it do). Returns how
+// many (0 as TakeCompressedRun).
+uint32_t ReadCompressedRunLong(uint8_t* destination, uint32_t most);
 #endif
 
 // 0xFFFF once the member's bytes are spent. A member ends where the archive

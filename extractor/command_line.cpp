@@ -6,8 +6,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 
-ExtractorOptions extractorOptions;
-
 namespace {
 
 // Where the words come from: the system's own arguments when it hands them
@@ -127,7 +125,7 @@ bool ContainsDot(const PathText& path) {
 
 }  // namespace
 
-void ParseCommandLine(const char* commandTail, bool patternsOnly) {
+void ParseCommandLine(const char* commandTail) {
     WordSource source{commandTail, ArgumentWordCount(), 0};
     PathText word;
     if (!NextWord(source, word)) {
@@ -143,12 +141,7 @@ void ParseCommandLine(const char* commandTail, bool patternsOnly) {
 
     extractorOptions.patternCount = 0;
     ClearPath(extractorOptions.targetDir);
-    while (NextWord(source, word)) {
-        if (patternsOnly)
-            TakePattern(word);
-        else
-            TakeArgument(word);
-    }
+    while (NextWord(source, word)) TakeArgument(word);
 
     runOutcome.patternsGiven = extractorOptions.patternCount > 0;
     if (extractorOptions.patternCount == 0) {

@@ -4,16 +4,16 @@
 
 #include "extractor/archive_input.h"
 #include "extractor/bit_reader.h"
-#include "extractor/command_line.h"
-#include "extractor/io_report.h"
+#include "extractor/extractor_options.h"
 #include "extractor/member_header.h"
+#include "extractor/member_file.h"
+#include "extractor/member_messages.h"
 #include "extractor/member_output.h"
-#include "extractor/output_path_check.h"
-#include "extractor/path_text.h"
 #include "extractor/run_outcome.h"
 #include "extractor/unreduce.h"
 #include "extractor/unshrink.h"
-#include "extractor/wildcard.h"
+
+ExtractorOptions extractorOptions;
 
 namespace {
 
@@ -21,55 +21,30 @@ bool IsReduced(uint16_t method) { return method >= MethodReduced1 && method <= M
 
 bool descriptorPassed;  // the current member's data descriptor has been read
 
-const char RefusedOutsideText[] = "Refusing to write outside the target directory: ";
-const char RefusedDeviceText[] = "Refusing to write to a device: ";
-
-void WriteMemberName() { WriteName(memberHeader.memberName.text, memberHeader.memberName.length); }
-
-void WriteSkippingLine() {
-    WriteText("Skipping ");
-    WriteMemberName();
-    WriteLine(" ...");
-}
-
-// The member's data is passed over; nothing is written for it.
-void SkipMemberData() {
+// A member that is not written: its reason said, its data passed over.
+void RefuseMember(MemberRefusal why) {
     ++runOutcome.membersFailed;
-    WriteSkippingLine();
+    ReportMemberRefused(why);
     SkipArchiveBytes(memberHeader.compressedSize);
-}
-
-// A member that is not written: its reason, then the "Skipping" line.
-void RefuseMember(const char* reason) {
-    WriteText(reason);
-    WriteMemberName();
-    WriteEmptyLine();
-    SkipMemberData();
-}
-
-// The target directory followed by the member's name; false when that does
-// not fit a path (it is never cut short: two members could land on one name).
-bool OutputPath(PathText& path) {
-    path = extractorOptions.targetDir;
-    return AppendToPath(path, memberHeader.memberName.text, memberHeader.memberName.length);
 }
 
 // Stops where the archive ends, whatever the header claims. GORAX.EXE moves
 // whole runs from the archive into the output buffer, read straight into it
 // where they can be, so that its writes stay whole blocks; the native tool
-// writes the bytes from where they are (the input buffer, views of the
-// archive), with no copy at all.
+// reads long runs into a buffer of its own and writes them from there as
+// they are: the CRC is taken over exactly the bytes written, which another
+// process changing the archive meanwhile cannot come between.
 void CopyStoredMember() {
 #ifdef TARGET_DOS
     uint16_t count;
     while ((count = ReadCompressedRun(memberOutput.buffer, memberOutput.outPos - 1, OutputRoom())) > 0)
         CountOutputRun(count);
 #else
-    enum : uint32_t { ViewBytes = 4 * 1024 * 1024 };
-    FarPointer view;
+    // As long as a run can be and still be in the processor's cache when the
+    // CRC has read it and the system copies it.
+    static uint8_t run[256 * 1024];
     uint32_t count;
-    while ((count = ViewCompressedRun(ViewBytes, view)) > 0) WriteOutputThrough(view, count);
-    EndFileView();
+    while ((count = ReadCompressedRunLong(run, sizeof run)) > 0) WriteOutputLong(run, count);
 #endif
 }
 
@@ -77,42 +52,6 @@ void CopyStoredMember() {
 // archive ends at its header): nothing of it can come out.
 bool MemberDataMissing() {
     return memberHeader.uncompressedSize != 0 && (memberHeader.compressedSize == 0 || !ArchiveHasMore());
-}
-
-void WarnAboutCrc() {
-    CountedString line, hex;
-    PathText path;
-    OutputPath(path);
-    WriteEmptyLine();
-    WriteText("WARNING: File ");
-    WriteName(path.text, path.length);
-    WriteLine(" fails CRC check!");
-    Assign(line, "   Stored CRC = ");
-    FormatHex32(memberHeader.crc32, hex);
-    Append(line, hex);
-    AppendText(line, "   Calculated CRC = ");
-    FormatHex32(memberOutput.runningCrc, hex);
-    Append(line, hex);
-    WriteString(line);
-    WriteEmptyLine();
-}
-
-// What came out is not as long as the header says. The CRC cannot always
-// tell: a header's CRC of 0 agrees with nothing at all.
-void WarnAboutSize() {
-    CountedString line;
-    PathText path;
-    OutputPath(path);
-    WriteEmptyLine();
-    WriteText("WARNING: File ");
-    WriteName(path.text, path.length);
-    Assign(line, " is damaged: its size is ");
-    AppendDecimal(line, memberOutput.memberBytesOut);
-    AppendText(line, ", not ");
-    AppendDecimal(line, memberHeader.uncompressedSize);
-    AppendChar(line, '!');
-    WriteString(line);
-    WriteEmptyLine();
 }
 
 }  // namespace
@@ -124,13 +63,6 @@ void FormatHex32(uint32_t value, CountedString& text) {
     AppendChar(text, 'h');
 }
 
-bool IsSelected(const CountedString& memberName) {
-    if (extractorOptions.patternCount == 0) return true;
-    for (uint16_t i = 0; i < extractorOptions.patternCount; ++i)
-        if (MatchMemberName(extractorOptions.patterns[i], memberName)) return true;
-    return false;
-}
-
 void ProcessArchive() { ProcessMembers(ExtractSelectedMember); }
 
 void ProcessMembers(MemberAction takeMember) {
@@ -139,11 +71,7 @@ void ProcessMembers(MemberAction takeMember) {
         // A streaming writer that did not know the sizes wrote 0 for them:
         // the extractor reads front to back and cannot tell where the data
         // ends, so it stops rather than guess.
-        if (HasDataDescriptor() && memberHeader.compressedSize == 0) {
-            WriteMemberName();
-            WriteLine(" has its sizes after its data; GORAX cannot tell where it ends.");
-            FatalError("The rest of the archive is not read.");
-        }
+        if (HasDataDescriptor() && memberHeader.compressedSize == 0) ReportSizesAfterData();
         descriptorPassed = false;
         if (IsSelected(memberHeader.memberName))
             takeMember();
@@ -164,7 +92,7 @@ void TakeDataDescriptor() {
     if (memberHeader.uncompressedSize == 0) memberHeader.uncompressedSize = descriptor.uncompressedSize;
 }
 
-// Everything that can stop a member is decided before its file is created,
+// Everything that can stop a member is decided before its file is opened,
 // so that a member that cannot be written leaves an existing file of that
 // name alone: the name, the method, the encryption flag, data that is not
 // there, the memory for the decoder's tables. The tables are released
@@ -172,52 +100,35 @@ void TakeDataDescriptor() {
 void ExtractSelectedMember() {
     ++runOutcome.membersSelected;
     MemberNameVerdict verdict = JudgeMemberName(memberHeader.memberName.text, memberHeader.memberName.length);
-    if (verdict == MemberNameLeavesTarget) return RefuseMember(RefusedOutsideText);
-    if (verdict == MemberNameIsDevice) return RefuseMember(RefusedDeviceText);
+    if (verdict == MemberNameLeavesTarget) return RefuseMember(RefusalLeavesTarget);
+    if (verdict == MemberNameIsDevice) return RefuseMember(RefusalDevice);
 
     uint16_t method = memberHeader.method;
     if (method != MethodStored && method != MethodShrunk && !IsReduced(method))
-        return RefuseMember("Unknown compression method used on ");
-    if (memberHeader.flags & FlagEncrypted) {
-        WriteMemberName();
-        WriteLine(" is encrypted");
-        return SkipMemberData();
-    }
-    if (MemberDataMissing()) {
-        WriteMemberName();
-        WriteLine(" is damaged: its data is missing");
-        return SkipMemberData();
-    }
-
-    PathText path;
-    if (!OutputPath(path)) return RefuseMember("Output path too long: ");
-    if (!OutputPathInTarget(path.text)) return RefuseMember(RefusedOutsideText);
+        return RefuseMember(RefusalUnknownMethod);
+    if (memberHeader.flags & FlagEncrypted) return RefuseMember(RefusalEncrypted);
+    if (MemberDataMissing()) return RefuseMember(RefusalDataMissing);
 
     if (method == MethodShrunk && !AllocateUnshrinkTables()) {
         FreeUnshrinkTables();
-        WriteLine("Not enough memory available to unshrink!");
-        return SkipMemberData();
+        return RefuseMember(RefusalNoMemoryToUnshrink);
     }
     if (IsReduced(method) && !AllocateUnreduceTables()) {
         FreeUnreduceTables();
-        WriteLine("Not enough memory available to unreduce!");
-        return SkipMemberData();
+        return RefuseMember(RefusalNoMemoryToUnreduce);
     }
 
-    if (CreateOutputFile(path.text)) {
-        if (OutputIsDevice()) {
-            // A driver's device under a name no list can know: nothing goes to it.
-            RefuseMember(RefusedDeviceText);
-        } else {
-            ExtractMember();
-            CloseOutputFile(memberHeader.modDate, memberHeader.modTime);
-        }
-    } else {
+    switch (OpenMemberFile()) {
+    case MemberFileOpen:
+        ExtractMember();
+        break;
+    case MemberFileRefused:
         ++runOutcome.membersFailed;
-        WriteText("Could not open output file ");
-        WriteName(path.text, path.length);
-        WriteLine("!  Skipping to next file ...");
         SkipArchiveBytes(memberHeader.compressedSize);
+        break;
+    case MemberFileNotNeeded:
+        SkipArchiveBytes(memberHeader.compressedSize);
+        break;
     }
     if (method == MethodShrunk) FreeUnshrinkTables();
     if (IsReduced(method)) FreeUnreduceTables();
@@ -244,11 +155,18 @@ MemberCheck DecodeMember() {
                        memberOutput.memberBytesOut != memberHeader.uncompressedSize};
 }
 
-// Decodes into the open output file with the decoder's tables in place, and
-// checks the CRC-32 and the size of what came out.
+// Decodes into the open output file with the decoder's tables in place,
+// checks the CRC-32 and the size of what came out, and hands the file back:
+// whole, or not, when it fails a check or a decoder met data against its
+// method's rules on the way.
 void ExtractMember() {
+    bool damagedBefore = runOutcome.damageReported;
+    runOutcome.damageReported = false;
     MemberCheck check = DecodeMember();
-    if (check.crcFails) WarnAboutCrc();
-    if (check.sizeDiffers) WarnAboutSize();
-    if (check.crcFails || check.sizeDiffers) ++runOutcome.membersFailed;
+    bool damaged = runOutcome.damageReported;
+    runOutcome.damageReported = damagedBefore || damaged;
+    ReportMemberCheck(check, damaged);
+    bool whole = !check.crcFails && !check.sizeDiffers && !damaged;
+    if (!whole) ++runOutcome.membersFailed;
+    CloseMemberFile(whole);
 }

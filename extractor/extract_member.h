@@ -11,9 +11,10 @@ void ProcessArchive();
 // descriptor is taken after its data.
 typedef void (*MemberAction)();
 void ProcessMembers(MemberAction takeMember);
-// Whether a pattern matches the name; with no pattern at all (the native
-// tool's listing and testing when none is given; extraction always has
-// "*.*" at least) every member is selected.
+// Whether the patterns select the member: each program by its own rules.
+// GORAX.EXE (wildcard.cpp): DOS patterns, "*.*" when none is given. The
+// native gorax (host/shell_patterns.cpp): shell patterns over the whole
+// name, every member when none is given.
 bool IsSelected(const CountedString& memberName);
 void ExtractSelectedMember();
 void ExtractMember();

@@ -72,3 +72,30 @@ void FatalError(const char* message) {
     WriteLine(message);
     ExitProgram(0);
 }
+
+// The one failure the extractor does not handle itself: the report and the
+// exit code are those the run-time support of DOS programs gave.
+void AbortOnReadError(uint16_t error) {
+    CountedString line;
+    Assign(line, "Runtime error ");
+    AppendDecimal(line, error);
+    AppendText(line, " reading archive\r\n");
+    WriteStandardOutput(line.text);
+    ExitProgram(static_cast<uint8_t>(error));
+}
+
+void ReportDecodingDamage(const char* message) {
+    WriteEmptyLine();
+    WriteLine(message);
+    WriteEmptyLine();
+    WriteText("Press a key to continue ...");
+    ConsoleReadKey();
+}
+
+void FatalDecodingDamage(const CountedString& message) {
+    WriteEmptyLine();
+    WriteString(message);
+    WriteEmptyLine();
+    runOutcome.runFailed = true;
+    ExitProgram(0);
+}

@@ -1,8 +1,8 @@
 #include "extractor/member_header.h"
 
 #include "extractor/archive_input.h"
-#include "extractor/command_line.h"
 #include "extractor/io_report.h"
+#include "extractor/member_messages.h"
 
 MemberHeader memberHeader;
 
@@ -14,6 +14,7 @@ uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (b
 const uint16_t SignaturePK = static_cast<uint16_t>(LocalHeaderSignature);
 const uint16_t LocalHeaderKind = static_cast<uint16_t>(LocalHeaderSignature >> 16);
 const uint16_t CentralHeaderKind = static_cast<uint16_t>(CentralHeaderSignature >> 16);
+const uint16_t EndRecordKind = static_cast<uint16_t>(EndRecordSignature >> 16);
 
 uint32_t DoubleWord(const uint8_t* bytes) {
     return static_cast<uint32_t>(Word(bytes)) | (static_cast<uint32_t>(Word(bytes + 2)) << 16);
@@ -49,13 +50,18 @@ bool ReadMemberHeader() {
 
     uint8_t signature[SignatureBytes];
     ReadArchiveBytes(signature, SignatureBytes);
-    if (Word(signature) == SignaturePK && Word(signature + 2) == CentralHeaderKind) {
+    bool pk = Word(signature) == SignaturePK;
+    if (pk && Word(signature + 2) == CentralHeaderKind) {
         archiveInput.inputEnded = true;  // the central directory is never read
+        archiveInput.centralDirectoryMet = true;
         return false;
     }
-    if (Word(signature) != SignaturePK || Word(signature + 2) != LocalHeaderKind) {
-        WriteText("Missing or invalid local file header in ");
-        FatalError(extractorOptions.archiveName.text);
+    if (!pk || Word(signature + 2) != LocalHeaderKind) {
+        bool endRecord = pk && Word(signature + 2) == EndRecordKind;
+        ReportBadHeader(endRecord);  // GORAX.EXE's run ends here
+        archiveInput.inputEnded = true;
+        archiveInput.centralDirectoryMet = endRecord;
+        return false;
     }
 
     uint8_t fields[LocalHeaderFieldBytes];

@@ -1,19 +1,14 @@
 #include "extractor/member_output.h"
 
-#include "extractor/archive_input.h"
 #include "extractor/far_crc32.h"
-#include "extractor/io_report.h"
-#include "extractor/run_outcome.h"
-#include "platform/process.h"
+#include "extractor/member_file.h"
 
 MemberOutput memberOutput;
 
-bool CreateOutputFile(const char* path) {
-    ioResult = CreateFile(path, 0, memberOutput.handle);
-    bool created = ReportIOResult();
-    if (created) memberOutput.outPos = memberOutput.crcPos = 1;
+void BeginOutput(FileHandle handle) {
+    memberOutput.handle = handle;
+    memberOutput.outPos = memberOutput.crcPos = 1;
     memberOutput.discarding = false;
-    return created;
 }
 
 void DiscardOutput() {
@@ -39,60 +34,25 @@ void CountOutputRun(uint16_t count) {
     if (memberOutput.outPos > IoBufferSize) FlushOutput();
 }
 
-// A write that fails, or that the disk takes only part of, ends the run.
-static void EndRunUnlessWritten(uint32_t count, uint32_t done) {
-    if (ioResult == 0 && done != count) ioResult = IoResultDiskFull;
-    if (!ReportIOResult()) {
-        runOutcome.runFailed = true;
-        ExitProgram(0);
-    }
-}
-
 void FlushOutput() {
     TakeOutputCrc();
     if (memberOutput.outPos > 1 && !memberOutput.discarding) {
         uint16_t count = memberOutput.outPos - 1;
         uint16_t done = 0;
-        ioResult = WriteFile(memberOutput.handle, memberOutput.buffer, count, done);
-        EndRunUnlessWritten(count, done);
+        uint16_t error = WriteFile(memberOutput.handle, memberOutput.buffer, count, done);
+        if (error != 0 || done != count) MemberFileWriteFailed(error);
     }
     memberOutput.outPos = memberOutput.crcPos = 1;
 }
 
 #ifndef TARGET_DOS
-void WriteOutputThrough(FarPointer source, uint32_t count) {
+void WriteOutputLong(const uint8_t* bytes, uint32_t count) {
     FlushOutput();
-    // A piece at a time, so that the bytes the CRC has just read are still in
-    // the processor's cache when the system copies them.
-    enum : uint32_t { PieceBytes = 256 * 1024 };
-    while (count > 0) {
-        uint32_t piece = count < PieceBytes ? count : PieceBytes;
-        memberOutput.runningCrc = UpdateCrc32Bytes(source, piece, memberOutput.runningCrc);
-        memberOutput.memberBytesOut += piece;
-        if (!memberOutput.discarding) {
-            uint32_t done = 0;
-            ioResult = WriteFileLong(memberOutput.handle, source, piece, done);
-            EndRunUnlessWritten(piece, done);
-        }
-        source += piece;
-        count -= piece;
-    }
+    memberOutput.runningCrc = UpdateCrc32Bytes(bytes, count, memberOutput.runningCrc);
+    memberOutput.memberBytesOut += count;
+    if (memberOutput.discarding) return;
+    uint32_t done = 0;
+    uint16_t error = WriteFileLong(memberOutput.handle, const_cast<uint8_t*>(bytes), count, done);
+    if (error != 0 || done != count) MemberFileWriteFailed(error);
 }
 #endif
-
-void CloseOutputFile(uint16_t modDate, uint16_t modTime) {
-    FlushOutput();
-    SetFileDateTime(memberOutput.handle, modDate, modTime);  // its own errors are ignored
-    ioResult = CloseFile(memberOutput.handle);
-    // What the system still held for the file may never reach the disk.
-    if (!ReportIOResult()) ++runOutcome.membersFailed;
-}
-
-bool OutputIsDevice() {
-    uint16_t information = 0;
-    if (GetDeviceInformation(memberOutput.handle, information) != 0) return false;
-    if (!(information & DeviceInfoCharacterDevice)) return false;
-    ioResult = CloseFile(memberOutput.handle);
-    ReportIOResult();
-    return true;
-}

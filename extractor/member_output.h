@@ -1,5 +1,6 @@
-// The output file of the current member, its 8192-byte buffer, and the
-// CRC-32 of the bytes written.
+// The output of the current member: its 8192-byte buffer, the CRC-32 of the
+// bytes written, and the file they go to (opened and closed by the
+// program's own member file, member_file.h).
 #pragma once
 #include <stdint.h>
 #include "common/counted_string.h"
@@ -20,10 +21,12 @@ struct MemberOutput {
 
 extern MemberOutput memberOutput;
 
-bool CreateOutputFile(const char* path);
+// The member's bytes go to the file just opened as `handle`, from an empty
+// buffer.
+void BeginOutput(FileHandle handle);
 // Output without a file, for testing a member: the decoders write as ever,
 // the CRC and the size are taken as ever, and each full buffer is dropped.
-// Until the next CreateOutputFile.
+// Until the next BeginOutput.
 void DiscardOutput();
 // Brings runningCrc up to date with every byte written so far. The register
 // takes the buffer's bytes in runs, when the buffer is flushed and here,
@@ -39,16 +42,11 @@ inline uint16_t OutputRoom() { return static_cast<uint16_t>(IoBufferSize + 1 - m
 // into it): they count as written, as WriteOutputRun would count them.
 void CountOutputRun(uint16_t count);
 #ifndef TARGET_DOS
-// The native tool's stored members: `count` bytes at `source` (a view of the
-// archive) go to the file as they are, after what the buffer holds, in one
-// write, their CRC taken on the way (counted and checked only, while
-// discarding).
-void WriteOutputThrough(FarPointer source, uint32_t count);
+// The native tool's stored members: `count` bytes of a buffer of the
+// caller's go to the file as they are, after what the output buffer holds,
+// their CRC taken on the way (counted and checked only, while discarding).
+void WriteOutputLong(const uint8_t* bytes, uint32_t count);
 #endif
+// Writes what the buffer holds. A write that fails, or that the disk takes
+// only part of, ends the run (MemberFileWriteFailed).
 void FlushOutput();
-void CloseOutputFile(uint16_t modDate, uint16_t modTime);
-// True when the handle just created is a character device (CON, AUX, a
-// driver's device): DOS opens those for any name that is theirs. The handle
-// is closed then, with nothing written to it.
-bool OutputIsDevice();
-

@@ -5,7 +5,7 @@
 
 struct RunOutcome {
     bool commandLineUnusable;  // no archive word, or a word too long for a path
-    bool patternsGiven;        // the member patterns came from the command line
+    bool patternsGiven;        // GORAX.EXE: the member patterns came from the command line
     bool runFailed;            // a fatal error, or the archive could not be read or closed
     uint32_t membersSelected;
     uint32_t membersFailed;    // refused, skipped, not created, damaged, or with a bad CRC
@@ -17,10 +17,10 @@ extern RunOutcome runOutcome;
 // The native tool's exit code for a run that ended with the DOS program's
 // `exitCode`:
 //   0  every selected member was extracted whole, with a good CRC
-//   1  a member failed or was skipped, the run ended early, or patterns were
-//      given and no member matched them
+//   1  a member failed or was skipped, the run ended early (a failed read of
+//      the archive too, which ends GORAX.EXE with its error number), or
+//      patterns were given and no member matched them
 //   2  a command line it cannot use
-// A failed read of the archive keeps its error number.
 enum : uint8_t { NativeExitWhole = 0, NativeExitFailed = 1, NativeExitUsage = 2 };
 
 inline bool NoMemberMatched(const RunOutcome& outcome) {
@@ -28,7 +28,7 @@ inline bool NoMemberMatched(const RunOutcome& outcome) {
 }
 
 inline uint8_t NativeExitCode(const RunOutcome& outcome, uint8_t exitCode) {
-    if (exitCode != 0) return exitCode;
+    if (exitCode != 0) return NativeExitFailed;
     if (outcome.commandLineUnusable) return NativeExitUsage;
     if (outcome.runFailed || outcome.membersFailed != 0 || outcome.damageReported) return NativeExitFailed;
     if (NoMemberMatched(outcome)) return NativeExitFailed;

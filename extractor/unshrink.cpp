@@ -8,8 +8,6 @@
 #include "extractor/member_output.h"
 #include "extractor/run_outcome.h"
 #include "extractor/unshrink_run.h"
-#include "platform/console.h"
-#include "platform/process.h"
 
 // A code's string is its prefix chain read back to front. Walking the chain
 // writes the string from its end, so its length must be known first: the
@@ -293,22 +291,14 @@ void SetUpStep(FarPointer table) { SetUpCodeTable(table); }
     Assign(line, "Stack Overflow (");
     AppendDecimal(line, stackTop);
     AppendText(line, ")!");
-    WriteEmptyLine();
-    WriteString(line);
-    WriteEmptyLine();
-    runOutcome.runFailed = true;
-    ExitProgram(0);
+    FatalDecodingDamage(line);
 }
 
-// Decoding goes on after the wait; what comes out may still pass its
-// checks, but the native tool does not call the run clean.
+// Decoding goes on after the line; what comes out may still pass its
+// checks, but the native tool does not call the member whole.
 void ReportBadControlCode() {
     runOutcome.damageReported = true;
-    WriteEmptyLine();
-    WriteLine("Encountered code 256 not followed by 1 or 2!");
-    WriteEmptyLine();
-    WriteText("Press a key to continue ...");
-    ConsoleReadKey();
+    ReportDecodingDamage("Encountered code 256 not followed by 1 or 2!");
 }
 
 // What the run has written is handed to the member's output whenever

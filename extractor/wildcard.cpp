@@ -1,5 +1,7 @@
 #include "extractor/wildcard.h"
 
+#include "extractor/extract_member.h"
+#include "extractor/extractor_options.h"
 #include "platform/directory.h"
 
 namespace {
@@ -186,4 +188,10 @@ bool MatchMemberName(const CountedString& pattern, const CountedString& memberNa
     if (!MatchWildcard(patternParts.name, memberParts.name)) return false;
     if (!MatchWildcard(patternParts.extension, memberParts.extension)) return false;
     return Equal(patternParts.directory, memberParts.directory);
+}
+
+bool IsSelected(const CountedString& memberName) {
+    for (uint16_t i = 0; i < extractorOptions.patternCount; ++i)
+        if (MatchMemberName(extractorOptions.patterns[i], memberName)) return true;
+    return false;
 }

@@ -1,6 +1,8 @@
-// Member selection: a pattern and a member name are both taken as DOS paths
-// relative to the current drive and directory, expanded, split into
-// directory, name and extension, and compared part by part.
+// GORAX.EXE's member selection (IsSelected, extract_member.h): a pattern
+// and a member name are both taken as DOS paths relative to the current
+// drive and directory, expanded, split into directory, name and extension,
+// and compared part by part; a member is selected when any of the patterns
+// (at least "*.*") matches it.
 #pragma once
 #include "common/counted_string.h"
 

@@ -1,7 +1,10 @@
 // Files through DOS handles. Paths are zero-terminated DOS paths (drive
-// letter, backslashes; DOS accepts "/" too). Every call returns 0 or the DOS
-// error code of the failed call: 2 file not found, 3 path not found,
-// 4 too many open files, 5 access denied, 6 invalid handle.
+// letter, backslashes; DOS accepts "/" too); so are they in the DOS model of
+// the host tests (platform/host/doubles/). The native platform takes a
+// Linux path as it stands, and opens by name only what it reads (OpenFile).
+// Every call returns 0 or the DOS error code of the failed call: 2 file not
+// found, 3 path not found, 4 too many open files, 5 access denied, 6 invalid
+// handle.
 #pragma once
 #include <stdint.h>
 #include "platform/far_memory.h"
@@ -43,8 +46,9 @@ enum : uint8_t { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2 };
 
 uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle);
 // Creates the file, or truncates an existing one to zero bytes (DOS 3Ch).
-// The host replaces an existing file by a new one instead, so that another
-// name for its data (a hard link, a symbolic one) keeps what it holds.
+// The DOS model of the host tests replaces an existing file by a new one
+// instead, so that another name for its data (a hard link, a symbolic one)
+// keeps what it holds.
 uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle);
 uint16_t CloseFile(FileHandle handle);
 // `done` is the number of bytes moved; fewer than asked is not an error by
@@ -69,22 +73,9 @@ enum : uint16_t { DeviceInfoCharacterDevice = 0x0080 };
 uint16_t GetDeviceInformation(FileHandle handle, uint16_t& information);
 
 #ifndef TARGET_DOS
-// The native tools only: reading without a copy, and writes longer than a
-// 16-bit count, for bytes that pass from one file to another as they are.
-//
-// True when the file can be seen through ViewFile (a regular file).
-bool FileCanBeViewed(FileHandle handle);
-// The next bytes of a file opened for reading, at most `count`, where the
-// system holds them (a mapping of the file): `view` points at them, the
-// handle's position moves past them as a read's would, and `done` is fewer
-// than asked only at the end of the file. A view lasts until the next
-// ViewFile or EndFileView. Errors as ReadFile's; 8 when no mapping could be had.
-uint16_t ViewFile(FileHandle handle, uint32_t count, FarPointer& view, uint32_t& done);
-void EndFileView();
-// True when the view turned out to be partly gone when it was read (the
-// file was cut meanwhile): zeros stood in for what was missing. The next
-// view, or EndFileView, starts afresh.
-bool FileViewLost();
-// WriteFile for any count: one call of the system where WriteFile would make many.
+// The native tools only: reads and writes longer than a 16-bit count, for
+// the bytes of stored members, which pass from the archive to their files
+// in long runs. Errors as ReadFile's and WriteFile's.
+uint16_t ReadFileLong(FileHandle handle, FarPointer buffer, uint32_t count, uint32_t& done);
 uint16_t WriteFileLong(FileHandle handle, FarPointer buffer, uint32_t count, uint32_t& done);
 #endif

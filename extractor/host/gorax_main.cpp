@@ -1,118 +1,147 @@
-// The native gorax: the DOS program's grammar, messages and results, with
-// the manners of a Linux command. Its arguments come as the shell gave them
-// (blanks kept, any length); its messages go to standard error; and its exit
-// code tells what happened (NativeExitCode in run_outcome.h: 0 all whole, 1
-// something failed or nothing matched, 2 a command line it cannot use).
-// Before the archive it takes options the DOS program does not have: -l
-// lists the members and -t tests them (both on standard output), "--" ends
-// the options. The DOS program ends with the codes of its own design.
+// The native gorax: the extractor's member loop and decoders as a Linux
+// command. Its options and patterns are a Linux tool's (native_options.h,
+// shell_patterns.h), its files are written beneath the target by the
+// kernel (native_member_file.h), its messages go to standard error as
+// "gorax: NAME: what went wrong" (native_report.h), and its exit code is 0
+// when every selected member came out whole with a good CRC, 1 when one did
+// not, the run ended early, the archive is cut short or a pattern matched
+// nothing, and 2 for a command line it cannot use. -l lists the members and
+// -t tests them, on standard output.
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <string>
+
+#include "common/shown_name.h"
 #include "extractor/archive_input.h"
-#include "extractor/command_line.h"
+#include "extractor/extract_member.h"
+#include "extractor/extractor_options.h"
 #include "extractor/host/list_archive.h"
+#include "extractor/host/member_positions.h"
+#include "extractor/host/native_member_file.h"
+#include "extractor/host/native_options.h"
+#include "extractor/host/native_report.h"
+#include "extractor/host/shell_patterns.h"
 #include "extractor/host/test_archive.h"
+#include "extractor/host/unix_modes.h"
 #include "extractor/run_outcome.h"
-#include "platform/console.h"
-#include "platform/host/host_arguments.h"
 #include "platform/process.h"
 
 namespace {
 
 const char UsageText[] =
-    "usage: gorax [--] ARCHIVE [DIRECTORY] [PATTERN...]\n"
-    "       gorax -l [--] ARCHIVE [PATTERN...]\n"
-    "       gorax -t [--] ARCHIVE [PATTERN...]\n"
+    "usage: gorax [-C] [-d DIRECTORY] [--] ARCHIVE [PATTERN...]\n"
+    "       gorax [-C] [--] ARCHIVE DIRECTORY/ [PATTERN...]\n"
+    "       gorax -l [-C] [--] ARCHIVE [PATTERN...]\n"
+    "       gorax -t [-C] [--] ARCHIVE [PATTERN...]\n"
     "       gorax --version\n"
     "  Unpacks the stored, shrunk and reduced members of a .PAK (ZIP) archive into\n"
-    "  DIRECTORY (default: the current one). ARCHIVE gets .PAK when it has no dot;\n"
-    "  an argument naming a directory is the target, any other is a member\n"
-    "  pattern in the DOS manner (* and ?, default *.*, at most 20).\n"
-    "  -l          list the members: size, packed size, method, date and time,\n"
-    "              CRC-32 and name, one line each, and a total line\n"
-    "  -t          test the members: decode each and check its CRC and size,\n"
-    "              writing nothing; one line each (OK or BAD and why), and a total\n"
-    "  --          end of the options (for an archive whose name starts with -)\n"
-    "  -h, --help  this text\n"
-    "  --version   the program's name and version\n"
-    "  Extraction is silent when all goes well; messages go to standard error, the\n"
-    "  listing and the test lines to standard output. Exit code 0 when every\n"
-    "  selected member came out whole with a good CRC (or was listed), 1 when one\n"
-    "  did not, the run ended early or no member matched the patterns, 2 for a\n"
-    "  command line it cannot use. See gorax(1).\n";
+    "  DIRECTORY (default: the current one), making it and the members' directories\n"
+    "  where they are missing. ARCHIVE is tried as given, then with .PAK and .pak\n"
+    "  when its name has no dot. PATTERNs are shell patterns over the whole member\n"
+    "  name (* also crosses /), with case; without one every member is taken.\n"
+    "  -d DIRECTORY  the target; every word after the archive is then a pattern\n"
+    "                (else a word after it that ends in / or names a directory,\n"
+    "                and holds no wildcard, is the target)\n"
+    "  -C            patterns match without regard to case\n"
+    "  -l            list the members: size, packed size, method, date and time,\n"
+    "                CRC-32 and name, one line each, and a total line\n"
+    "  -t            test the members: decode each and check its CRC and size,\n"
+    "                writing nothing; one line each (OK or BAD and why), and a total\n"
+    "  --            end of the options (for an archive whose name starts with -)\n"
+    "  -h, --help    this text\n"
+    "  --version     the program's name and version\n"
+    "  A file is written under a name of its own and takes the member's name only\n"
+    "  when it came out whole with a good CRC; no link below the target is ever\n"
+    "  followed. Extraction is silent when all goes well; messages go to standard\n"
+    "  error, the listing and the test lines to standard output. Exit code 0 when\n"
+    "  every selected member came out whole with a good CRC (or was listed), 1 when\n"
+    "  one did not, the run ended early, the archive is cut short or a pattern\n"
+    "  matched nothing, 2 for a command line it cannot use. See gorax(1).\n";
 
-enum class Mode { Extract, List, Test };
-Mode runMode = Mode::Extract;
+bool runCompleted;  // the member loop went to the end of the list
 
-// The exit code the run earns, with the word a Linux user needs for it. A
-// test that ended early still names the member it ended in, and its total.
 uint8_t FilterExitCode(uint8_t exitCode) {
-    if (runMode == Mode::Test) FinishTestEarly();
-    uint8_t code = NativeExitCode(runOutcome, exitCode);
-    if (exitCode != 0) return code;  // a failed read of the archive: its error number
-    if (code == NativeExitUsage) {
-        fputs(UsageText, stderr);
-    } else if (!runOutcome.runFailed && runOutcome.membersFailed == 0 && NoMemberMatched(runOutcome)) {
-        fputs("gorax: no member matches the patterns given\n", stderr);
+    DiscardMemberFile();
+    if (nativeOptions.mode == NativeMode::Test) FinishTestEarly();
+    bool unmatched = false;
+    if (runCompleted) {
+        if (!ReportArchiveEnd()) runOutcome.runFailed = true;
+        unmatched = ReportUnmatchedPatterns();
     }
+    uint8_t code = NativeExitCode(runOutcome, exitCode);
+    if (unmatched && code == NativeExitWhole) code = NativeExitFailed;
     return code;
 }
 
-int UsageError(const char* problem, const char* word) {
-    fprintf(stderr, "gorax: %s%s\n", problem, word);
+int UsageError(const std::string& problem) {
+    fprintf(stderr, "gorax: %s\n", problem.c_str());
     fputs(UsageText, stderr);
     return NativeExitUsage;
 }
 
-// Lists or tests: the extractor's own start, with every word after the
-// archive a pattern (nothing is written, so there is no target). Without a
-// pattern every member is taken: "*.*", extraction's default, passes over
-// names with a backslash, and a listing that hid them would mislead.
-void ReadArchive(Mode mode) {
-    ConsoleOpen();
-    ParseCommandLine("", true);
-    if (!runOutcome.patternsGiven) extractorOptions.patternCount = 0;
-    AllocateIOBuffers();
-    if (mode == Mode::List)
-        ListArchive();
-    else
-        TestArchive();
+bool IsFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// The archive as given; when nothing has that name and its last component
+// has no dot, the name with ".PAK", then with ".pak", where there is one.
+std::string ArchivePath(const std::string& given) {
+    size_t slash = given.find_last_of('/');
+    bool hasDot = given.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    if (IsFile(given) || hasDot) return given;
+    for (const char* extension : {".PAK", ".pak"})
+        if (IsFile(given + extension)) return given + extension;
+    return given;
+}
+
+void ExtractNativeMember() {
+    NoteMemberStart();
+    BeginMemberMessages();
+    ExtractSelectedMember();
+    EndMemberMessages();
+    NoteMemberEnd();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The options stand before the archive; the first word that is not one
-    // (or the word after "--") is the archive.
-    Mode mode = Mode::Extract;
-    int first = 1;
-    for (; first < argc && argv[first][0] == '-' && argv[first][1] != 0; ++first) {
-        const char* option = argv[first];
-        if (strcmp(option, "--") == 0) {
-            ++first;
-            break;
-        }
-        if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
-            fputs(UsageText, stdout);
-            return 0;
-        }
-        if (strcmp(option, "--version") == 0) {
-            puts("gorax " TAVERO_VERSION);
-            return 0;
-        }
-        Mode chosen = strcmp(option, "-l") == 0 ? Mode::List : strcmp(option, "-t") == 0 ? Mode::Test : Mode::Extract;
-        if (chosen == Mode::Extract) return UsageError("unknown option ", option);
-        if (mode != Mode::Extract && mode != chosen) return UsageError("-l and -t do not go together", "");
-        mode = chosen;
+    std::string problem;
+    switch (ParseNativeOptions(argc, argv, problem)) {
+    case OptionsVerdict::Help:
+        fputs(UsageText, stdout);
+        return NativeExitWhole;
+    case OptionsVerdict::Version:
+        puts("gorax " TAVERO_VERSION);
+        return NativeExitWhole;
+    case OptionsVerdict::Unusable:
+        return UsageError(problem);
+    case OptionsVerdict::Run:
+        break;
     }
-    // The extractor takes the words after the options as its arguments.
-    HostSetArguments(argc - first + 1, argv + first - 1);
-    runMode = mode;
+    std::string archive = ArchivePath(nativeOptions.archive);
+    ClearPath(extractorOptions.archiveName);
+    if (!AppendToPath(extractorOptions.archiveName, archive.data(), static_cast<uint16_t>(archive.size() < 0xFFFF ? archive.size() : 0xFFFF)))
+        return UsageError(ShownName(archive) + ": longer than a path can be");
+
     SetExitCodeFilter(FilterExitCode);
-    if (mode == Mode::Extract)
-        ProgramMain();
-    else
-        ReadArchive(mode);
+    AllocateIOBuffers();
+    switch (nativeOptions.mode) {
+    case NativeMode::Extract:
+        ReadUnixModes();
+        ProcessMembers(ExtractNativeMember);
+        runCompleted = true;
+        break;
+    case NativeMode::List:
+        ListArchive();
+        runCompleted = true;
+        break;
+    case NativeMode::Test:
+        TestArchive();
+        runCompleted = true;
+        break;
+    }
     ExitProgram(0);
 }

@@ -5,6 +5,7 @@
 #include "common/shown_name.h"
 #include "extractor/archive_input.h"
 #include "extractor/extract_member.h"
+#include "extractor/host/member_positions.h"
 #include "extractor/member_header.h"
 #include "extractor/run_outcome.h"
 
@@ -40,7 +41,9 @@ void WriteMemberLine() {
 // (whose CRC and size stand in for a header's zeros) before its line.
 void ListMember() {
     ++runOutcome.membersSelected;
+    NoteMemberStart();
     SkipArchiveBytes(memberHeader.compressedSize);
+    NoteMemberEnd();
     TakeDataDescriptor();
     WriteHeading();
     WriteMemberLine();

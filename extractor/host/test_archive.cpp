@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "common/shown_name.h"
 #include "extractor/archive_input.h"
 #include "extractor/extract_member.h"
-#include "extractor/host/list_archive.h"
+#include "extractor/host/member_positions.h"
+#include "extractor/host/member_problems.h"
+#include "extractor/host/native_report.h"
 #include "extractor/member_header.h"
 #include "extractor/member_output.h"
 #include "extractor/run_outcome.h"
@@ -25,25 +26,6 @@ struct TestProgress {
 TestProgress progress;
 
 bool IsReduced(uint16_t method) { return method >= MethodReduced1 && method <= MethodReduced4; }
-
-std::string Hex32(uint32_t value) {
-    char text[9];
-    snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(value));
-    return text;
-}
-
-// What stops a member from being decoded at all, as extraction decides it
-// before a file is created; empty when it can be.
-std::string WhyNotDecodable() {
-    uint16_t method = memberHeader.method;
-    if (method != MethodStored && method != MethodShrunk && !IsReduced(method))
-        return "compression method " + std::to_string(method) + " (" + MemberMethodName(method) +
-               "), which gorax cannot decode";
-    if (memberHeader.flags & FlagEncrypted) return "encrypted, which gorax cannot decode";
-    if (memberHeader.uncompressedSize != 0 && (memberHeader.compressedSize == 0 || !ArchiveHasMore()))
-        return "its data is missing";
-    return "";
-}
 
 // Decodes into nothing with the method's tables in place; what is wrong
 // with what came out, empty when nothing is.
@@ -65,26 +47,17 @@ std::string DecodeProblems() {
     runOutcome.damageReported = false;
     DiscardOutput();
     progress.decoding = true;
+    BeginMemberMessages();
     MemberCheck check = DecodeMember();
+    EndMemberMessages();
     progress.decoding = false;
     bool damaged = runOutcome.damageReported;
     runOutcome.damageReported = damagedBefore || damaged;
     if (method == MethodShrunk) FreeUnshrinkTables();
     if (IsReduced(method)) FreeUnreduceTables();
 
-    std::string problems;
-    auto add = [&problems](const std::string& problem) { problems += (problems.empty() ? "" : "; ") + problem; };
-    if (damaged) add("its data breaks the rules of its method");
-    if (check.crcFails)
-        add("its CRC-32 is " + Hex32(memberOutput.runningCrc) + ", not " + Hex32(memberHeader.crc32) +
-            " as its header says");
-    if (check.sizeDiffers)
-        add("its size is " + std::to_string(memberOutput.memberBytesOut) + ", not " +
-            std::to_string(memberHeader.uncompressedSize) + " as its header says");
-    return problems;
+    return DecodedProblems(check, damaged);
 }
-
-std::string ShownMemberName() { return ShownName(memberHeader.memberName.text, memberHeader.memberName.length); }
 
 void WriteTotal(const char* ending) {
     unsigned long tested = static_cast<unsigned long>(runOutcome.membersSelected);
@@ -98,11 +71,13 @@ void WriteTotal(const char* ending) {
 void TestMember() {
     progress.started = true;
     ++runOutcome.membersSelected;
+    NoteMemberStart();
     std::string problems = WhyNotDecodable();
     if (problems.empty())
         problems = DecodeProblems();
     else
         SkipArchiveBytes(memberHeader.compressedSize);
+    NoteMemberEnd();
     std::string name = ShownMemberName();
     if (problems.empty()) {
         printf("OK   %s\n", name.c_str());

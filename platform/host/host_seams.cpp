@@ -18,6 +18,7 @@ HOST_SEAM bool HostRecordScreenCharacter(uint8_t) { return true; }
 HOST_SEAM bool HostTakeScriptedKey(uint16_t&) { return false; }
 HOST_SEAM bool HostHasScriptedKey() { return false; }
 HOST_SEAM bool HostKeysFromTerminal() { return true; }
+HOST_SEAM bool HostBeneathByLevels() { return false; }
 HOST_SEAM bool HostCurrentDirectoryOverride(std::string&) { return false; }
 HOST_SEAM bool HostDriveNotReady(uint8_t) { return false; }
 HOST_SEAM uint8_t HostFileSharingState() { return FileSharingLoaded; }

@@ -84,5 +84,9 @@ struct HostRedirections {
 uint16_t HostExecuteProgram(const char* path, const char* arguments, const HostRedirections& redirections,
                             uint16_t& returnCode);
 
+// True when the walk beneath a target is to go by openat alone, as on a
+// kernel without openat2 (platform/host/beneath_target.h): tests run both.
+bool HostBeneathByLevels();
+
 // True with `dosDirectory` set when the current directory is pretended.
 bool HostCurrentDirectoryOverride(std::string& dosDirectory);

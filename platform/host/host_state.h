@@ -13,16 +13,17 @@
 #include "platform/screen.h"
 #include "platform/video_bios.h"
 
-// The open files. DOS hands out handles from 5 up (0 to 4 are the
-// standard devices).
+// The open files (host_handles.h). DOS hands out handles from 5 up (0 to 4
+// are the standard devices).
 struct HostFiles {
     std::map<FileHandle, int> descriptors;
     std::map<FileHandle, std::string> dosPaths;  // as the program named them
+    int lastError = 0;                           // errno of the last call that failed
 };
 extern HostFiles hostFiles;
 
-// The directory searches under way; a search's id (its index) lives in
-// FindResult::reserved.
+// The directory searches under way (the DOS model's); a search's id (its
+// index) lives in FindResult::reserved.
 struct HostSearch {
     std::vector<std::string> names;  // host names still to hand out, first one next
     std::string directory;           // host directory they are in

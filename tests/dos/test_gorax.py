@@ -149,7 +149,7 @@ class FailureMessageTest(unittest.TestCase):
         cls.work = tempfile.TemporaryDirectory(prefix="gorax-messages-")
         folder = cls.work.name
         shutil.copy(dosbox.program("GORAX.EXE"), folder)
-        for directory in ("M1", "M2", "M3", "M4", "M5"):
+        for directory in ("M1", "M2", "M3", "M4", "M5", "M6"):
             os.mkdir(os.path.join(folder, directory))
         with open(os.path.join(folder, "NOSUB.ZIP"), "wb") as archive:
             archive.write(stored_archive([(b"NOSUB\\FILE.TXT", b"lost"), (b"AFTER.TXT", b"after")]))
@@ -164,6 +164,11 @@ class FailureMessageTest(unittest.TestCase):
         # DOS ends a name at its first NUL byte: this one is the device CON.
         with open(os.path.join(folder, "ZERO.ZIP"), "wb") as archive:
             archive.write(stored_archive([(b"CON\x00X", b"con"), (b"AFTER.TXT", b"after")]))
+        # A member that bears the archive's own name, in another case: DOS
+        # would replace the archive with it and read the rest from it.
+        cls.self_archive = stored_archive([(b"self.zip", b"member"), (b"AFTER6.TXT", b"after")])
+        with open(os.path.join(folder, "SELF.ZIP"), "wb") as archive:
+            archive.write(cls.self_archive)
         cls.cases = [
             # command, screen rows from the top
             ("GORAX.EXE", []),
@@ -179,6 +184,8 @@ class FailureMessageTest(unittest.TestCase):
                                       "Skipping A|B.TXT ..."]),
             ("GORAX.EXE ZERO.ZIP M5", ["Refusing to write outside the target directory: CON\x00X",
                                       "Skipping CON\x00X ..."]),
+            ("GORAX.EXE SELF.ZIP .", ["self.zip is the archive being read", "Skipping self.zip ..."]),
+            ("GORAX.EXE SELF.ZIP M6\\..\\", ["self.zip is the archive being read", "Skipping self.zip ..."]),
         ]
         cls.results = dosbox.run_dos(folder, [case[0] for case in cls.cases],
                                      dosbox.program("DOSRUN.EXE"), timeout=60)
@@ -203,6 +210,8 @@ class FailureMessageTest(unittest.TestCase):
         self.assertEqual(self.read("M3", "P.TXT"), b"pak")
         for directory in ("M4", "M5"):
             self.assertEqual(os.listdir(os.path.join(self.work.name, directory)), ["AFTER.TXT"])
+        self.assertEqual(self.read("SELF.ZIP"), self.self_archive)  # and the run read on to the next member
+        self.assertEqual(self.read("AFTER6.TXT"), b"after")
 
 
 DEVICE_LINE = "Refusing to write to a device: "

@@ -6,6 +6,7 @@ import time
 import unittest
 
 from tests import fixture_members
+from tests.pak_members import local_headers
 
 GORAX = os.environ.get("GORAX", "gorax")
 
@@ -30,13 +31,17 @@ class FixtureArchives(unittest.TestCase):
             with self.subTest(archive=archive), tempfile.TemporaryDirectory() as target:
                 source = os.path.join(fixture_members.ZIP_FIXTURES, archive)
                 code, out, screen = run_gorax([source, target], cwd=target)
+                self.assertEqual(out, "", "nothing goes to standard output")
+                if os.path.getsize(source) == 0:
+                    # No bytes at all: not even the central directory a whole archive ends with.
+                    self.assertEqual((code, screen), (1, f"gorax: {source}: the archive ends before its central directory\n"))
+                    continue
                 # A member of a method gorax does not decode is skipped: exit code 1.
                 self.assertEqual(code, 0 if all(m.decoded for m in members) else 1)
-                self.assertEqual(out, "", "nothing goes to standard output")
-                expected_lines = []
-                for member in members:
-                    if not member.decoded:
-                        expected_lines += fixture_members.expected_unknown_method_lines(member.name)
+                with open(source, "rb") as data:
+                    methods = {header.name.decode("cp437"): header.method for header in local_headers(data.read())}
+                expected_lines = [f"gorax: {member.name}: compression method {methods[member.name]} ({member.method}),"
+                                  " which gorax cannot decode" for member in members if not member.decoded]
                 self.assertEqual(screen.splitlines(), expected_lines)
 
                 times = fixture_members.local_header_times(source)

@@ -18,6 +18,10 @@ class RealArchives(Scratch):
             with self.subTest(name):
                 source = os.path.join(fixture_members.ZIP_FIXTURES, name)
                 code, out, err = gorax(["-l", source], self.dir)
+                if not members and os.path.getsize(source) == 0:
+                    # Not even the central directory a whole archive ends with.
+                    self.assertEqual((code, err), (1, f"gorax: {source}: the archive ends before its central directory\n"))
+                    continue
                 self.assertEqual((code, err), (0, ""))
                 lines = out.splitlines()
                 self.assertEqual(lines[0], HEADING)
@@ -38,7 +42,12 @@ class RealArchives(Scratch):
     def test_the_real_archives(self):
         for name, members in fixture_members.members_by_archive().items():
             with self.subTest(name):
-                code, out, err = gorax(["-t", os.path.join(fixture_members.ZIP_FIXTURES, name)], self.dir)
+                source = os.path.join(fixture_members.ZIP_FIXTURES, name)
+                code, out, err = gorax(["-t", source], self.dir)
+                if not members and os.path.getsize(source) == 0:
+                    self.assertEqual((code, out, err), (1, "0 members tested, all good\n",
+                                                        f"gorax: {source}: the archive ends before its central directory\n"))
+                    continue
                 bad = [m for m in members if not m.decoded]
                 self.assertEqual((code, err), (1 if bad else 0, ""))
                 expected = [f"OK   {m.name}" if m.decoded else

@@ -165,15 +165,30 @@ class Listing(Scratch):
 
     def test_patterns_select_and_every_word_is_a_pattern(self):
         self.write("A.PAK", archive(stored_member(b"ONE.TXT", b"1"), stored_member(b"TWO.DAT", b"2"),
-                                    stored_member(b"SUB\\THREE.TXT", b"3")))
+                                    stored_member(b"SUB\\THREE.TXT", b"3"), stored_member(b"sub/deeper/four.txt", b"4")))
         os.mkdir(os.path.join(self.dir, "ONE.TXT"))  # a directory of that name changes nothing
         cases = [
             # patterns, exit code, names listed, standard error
-            ([], 0, ["ONE.TXT", "TWO.DAT", "SUB\\THREE.TXT"], ""),
-            (["*.TXT"], 0, ["ONE.TXT"], ""),
-            (["ONE.TXT", "two.dat"], 0, ["ONE.TXT", "TWO.DAT"], ""),
-            (["SUB\\*.*"], 0, ["SUB\\THREE.TXT"], ""),
-            (["NONE.*"], 1, [], "gorax: no member matches the patterns given\n"),
+            ([], 0, ["ONE.TXT", "TWO.DAT", "SUB\\THREE.TXT", "sub/deeper/four.txt"], ""),
+            # Shell patterns over the whole name: "*" crosses "/" (and "\"
+            # is a byte of the name like any other).
+            (["*.TXT"], 0, ["ONE.TXT", "SUB\\THREE.TXT"], ""),
+            (["*.txt"], 0, ["sub/deeper/four.txt"], ""),
+            (["sub/deeper/*"], 0, ["sub/deeper/four.txt"], ""),
+            (["sub/*"], 0, ["sub/deeper/four.txt"], ""),
+            (["ONE.TXT", "TWO.DAT"], 0, ["ONE.TXT", "TWO.DAT"], ""),
+            (["[OT]*"], 0, ["ONE.TXT", "TWO.DAT"], ""),
+            (["[!OT]*"], 0, ["SUB\\THREE.TXT", "sub/deeper/four.txt"], ""),
+            (["?U?\\\\*"], 0, ["SUB\\THREE.TXT"], ""),
+            # With its case, each pattern that matched nothing named.
+            (["ONE.TXT", "two.dat"], 1, ["ONE.TXT"], "gorax: two.dat: no member matches\n"),
+            (["NONE.*", "*.TXT", "x"], 1, ["ONE.TXT", "SUB\\THREE.TXT"],
+             "gorax: NONE.*: no member matches\ngorax: x: no member matches\n"),
+            # A pattern that matches only members an earlier one took still matched.
+            (["*.TXT", "ONE.*"], 0, ["ONE.TXT", "SUB\\THREE.TXT"], ""),
+            # Without regard to case, as unzip -C.
+            (["-C", "two.dat", "*.TXT"], 0, ["ONE.TXT", "TWO.DAT", "SUB\\THREE.TXT", "sub/deeper/four.txt"], ""),
+            (["\x1b*"], 1, [], "gorax: \\x1B*: no member matches\n"),
         ]
         for patterns, exit_code, names, err in cases:
             for mode in ("-l", "-t"):
@@ -185,11 +200,26 @@ class Listing(Scratch):
 
     def test_an_archive_that_cannot_be_read_lists_nothing(self):
         self.write("BROKEN.PAK", stored_member(b"FIRST", b"1") + b"garbage, no header")
+        first = HEADING + "\n         1          1  stored    1990-06-15 12:34:56  83DCEFB7  FIRST\n"
+        whole = archive(stored_member(b"FIRST", b"1"), stored_member(b"SECOND", b"2" * 100))
+        # Cut in the middle of the second member's data, and after it.
+        self.write("HALF.PAK", whole[:len(whole) - 42 - 4 - 50])
+        self.write("NOEND.PAK", whole[:len(whole) - 42 - 4])
+        second = "       100        100  stored    1990-06-15 12:34:56  %08X  SECOND\n" % zlib.crc32(b"2" * 100)
         cases = [
-            (["-l", "MISSING.PAK"], 1, "", "File Not Found\n"),
-            (["-l", "BROKEN.PAK"], 1,
-             HEADING + "\n         1          1  stored    1990-06-15 12:34:56  83DCEFB7  FIRST\n",
-             "Missing or invalid local file header in BROKEN.PAK\n"),
+            (["-l", "MISSING.PAK"], 1, "", "gorax: MISSING.PAK: No such file or directory\n"),
+            (["-l", "BROKEN.PAK"], 1, first,
+             "gorax: BROKEN.PAK: missing or invalid local file header; the rest of the archive is not read\n"),
+            (["-l", "HALF.PAK"], 1, first + second + "       101        101" + " " * 43 + "2 members\n",
+             "gorax: HALF.PAK: the archive ends in the middle of member SECOND\n"),
+            (["-l", "NOEND.PAK"], 1, first + second + "       101        101" + " " * 43 + "2 members\n",
+             "gorax: NOEND.PAK: the archive ends before its central directory\n"),
+            (["-t", "HALF.PAK"], 1, "OK   FIRST\nBAD  SECOND: its CRC-32 is %08X, not %08X as its header says; "
+                                    "its size is 50, not 100 as its header says\n2 members tested, 1 bad\n"
+                                    % (zlib.crc32(b"2" * 50), zlib.crc32(b"2" * 100)),
+             "gorax: HALF.PAK: the archive ends in the middle of member SECOND\n"),
+            (["-t", "NOEND.PAK"], 1, "OK   FIRST\nOK   SECOND\n2 members tested, all good\n",
+             "gorax: NOEND.PAK: the archive ends before its central directory\n"),
         ]
         for arguments, exit_code, out, err in cases:
             with self.subTest(arguments):
@@ -248,8 +278,9 @@ class Testing(Scratch):
             # A control code the method does not have: said, and passed over.
             (stored_member(b"CTRL.TXT", shrunk_codes([(65, 9), (256, 9), (3, 9), (66, 9)]), method=1, crc=0, size=2),
              "BAD  CTRL.TXT: its data breaks the rules of its method; its CRC-32 is "),
-            # Long stored members go through views of the archive, not the
-            # input buffer: a bad CRC is found there too, and nothing written.
+            # Long stored members are read from the archive in long runs,
+            # not through the input buffer: a bad CRC is found there too, and
+            # nothing written.
             (stored_member(b"LONG.TXT", long_text), "OK   LONG.TXT"),
             (stored_member(b"LONGBAD.TXT", long_text, crc=zlib.crc32(long_text) ^ 1),
              "BAD  LONGBAD.TXT: its CRC-32 is %08X, not %08X as its header says"
@@ -286,7 +317,7 @@ class Testing(Scratch):
         self.assertEqual(gorax(["-t", "ENDS.PAK"], self.dir),
                          (1, "OK   FIRST\nBAD  BROKEN.TXT: its data is damaged past decoding\n"
                              "2 members tested, 1 bad; the rest of the archive is not tested\n",
-                          "Invalid code encountered!\n"))
+                          "gorax: BROKEN.TXT: invalid code encountered; the rest of the archive is not read\n"))
 
     def test_a_good_archive_tests_clean(self):
         self.write("A.PAK", archive(stored_member(b"ONE.TXT", b"one"), stored_member(b"TWO.TXT", b"two")))
@@ -313,11 +344,15 @@ class Options(Scratch):
         self.write("A.PAK", archive(stored_member(b"A", b"a")))
         cases = [
             # arguments, first line of standard error
-            (["-l"], "usage: gorax [--] ARCHIVE [DIRECTORY] [PATTERN...]"),
-            (["-t", "--"], "usage: gorax [--] ARCHIVE [DIRECTORY] [PATTERN...]"),
+            (["-l"], "gorax: no archive given"),
+            (["-t", "--"], "gorax: no archive given"),
             (["-l.PAK"], "gorax: unknown option -l.PAK"),
             (["-x", "A.PAK"], "gorax: unknown option -x"),
+            (["A.PAK", "-x\x1b[2J"], "gorax: unknown option -x\\x1B[2J"),
             (["-l", "-t", "A.PAK"], "gorax: -l and -t do not go together"),
+            (["-d", "out", "-d", "more", "A.PAK"], "gorax: -d is given twice"),
+            (["A.PAK", "-d"], "gorax: -d wants a directory"),
+            (["-l", "-d", "out", "A.PAK"], "gorax: -d goes with extraction only"),
         ]
         for arguments, first_line in cases:
             with self.subTest(arguments):
@@ -327,7 +362,7 @@ class Options(Scratch):
     def test_help_tells_of_each_option(self):
         code, out, err = gorax(["--help"], self.dir)
         self.assertEqual((code, err), (0, ""))
-        for option in ("-l", "-t", "--", "-h, --help"):
+        for option in ("-d DIRECTORY", "-C", "-l", "-t", "--", "-h, --help"):
             self.assertTrue(any(line.lstrip().startswith(option + " ") for line in out.splitlines()), option)
 
 

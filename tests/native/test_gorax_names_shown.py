@@ -21,19 +21,21 @@ class NamesShownEscaped(unittest.TestCase):
         cases = [
             # what, member, standard error
             ("an unknown method", stored_member(EVIL, b"data", method=8),
-             f"Unknown compression method used on {EVIL_SHOWN}\nSkipping {EVIL_SHOWN} ...\n"),
-            ("a bad CRC, with the output path", stored_member(EVIL, b"abc", crc=0),
-             f"\nWARNING: File out\\{EVIL_SHOWN} fails CRC check!\n"
-             "   Stored CRC = 00000000h   Calculated CRC = 352441C2h\n"),
+             f"gorax: {EVIL_SHOWN}: compression method 8 (deflated), which gorax cannot decode\n"),
+            ("a bad CRC", stored_member(EVIL, b"abc", crc=0),
+             f"gorax: {EVIL_SHOWN}: its CRC-32 is 352441C2, not 00000000 as its header says; not written\n"),
             ("a name that leaves the target", stored_member(b"../\x1b[1m\xc2\x9bX", b"x"),
-             "Refusing to write outside the target directory: ../\\x1B[1m\\xC2\\x9BX\n"
-             "Skipping ../\\x1B[1m\\xC2\\x9BX ...\n"),
+             "gorax: ../\\x1B[1m\\xC2\\x9BX: refusing to write outside the target directory\n"),
             ("printable UTF-8 passes as it is", stored_member("Grüße/../../X".encode(), b"x"),
-             "Refusing to write outside the target directory: Grüße/../../X\nSkipping Grüße/../../X ...\n"),
+             "gorax: Grüße/../../X: refusing to write outside the target directory\n"),
+            ("a file's path, the target's part too", stored_member(b"\x1b]0;t\x07/X", b"x"),
+             "gorax: out/\\x1B]0;t\\x07/X: not written: out/\\x1B]0;t\\x07 is a link in the path, which gorax never"
+             " follows\n"),
         ]
         for what, member, expected in cases:
             with self.subTest(what), tempfile.TemporaryDirectory(prefix="gorax-names-") as work:
                 os.mkdir(os.path.join(work, "out"))
+                os.symlink(work, os.path.join(work, "out", "\x1b]0;t\x07"))
                 with open(os.path.join(work, "A.PAK"), "wb") as out:
                     out.write(archive(member))
                 result = subprocess.run([GORAX, "A.PAK", "out"], cwd=work, capture_output=True, timeout=60)

@@ -22,7 +22,7 @@ INSTALLED = ["bin/gorax", "bin/pakmake", "share/man/man1/gorax.1.gz", "share/man
 # What each page must tell: its sections, and every option of the program.
 PAGES = {
     "gorax": (["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SAFETY", "EXIT STATUS", "EXAMPLES"],
-              ["-l", "-t", "--", "-h, --help", "--version"]),
+              ["-d directory", "-C", "-l", "-t", "--", "-h, --help", "--version"]),
     "pakmake": (["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "METHODS", "DIRECTORIES", "NAMES", "EXIT STATUS",
                  "EXAMPLES"],
                 ["-m method", "--dos", "-h, --help", "--version", "--", "store", "shrink", "reduce1 to reduce4",

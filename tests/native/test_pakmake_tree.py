@@ -70,12 +70,10 @@ class TreeOrderAndNames(Tree):
         self.assertEqual(self.members("X.PAK"), ["tree/sub/z", "deeper/x", "z"])
 
         # What comes out is what went in: tested, then extracted (the
-        # extractor makes no directories: they are made first).
+        # extractor makes the directories).
         self.assertEqual(run([GORAX, "-t", "T.PAK"], self.dir)[0], 0)
         out_dir = os.path.join(self.dir, "out")
-        for directory in ("a", "sub/deeper"):
-            os.makedirs(os.path.join(out_dir, directory))
-        self.assertEqual(run([GORAX, "T.PAK", "out"], self.dir), (0, "", ""))
+        self.assertEqual(run([GORAX, "-d", "out", "T.PAK"], self.dir), (0, "", ""))
         for name, data in files.items():
             with open(os.path.join(out_dir, name), "rb") as extracted:
                 self.assertEqual(extracted.read(), data, name)

@@ -9,7 +9,7 @@
 #include "install/package_files.h"
 #include "install/install_sequence.h"
 #include "launcher/command_resolution.h"
-#include "platform/host/host_paths.h"
+#include "platform/host/doubles/dos_model_paths.h"
 
 namespace {
 

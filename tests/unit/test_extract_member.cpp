@@ -181,6 +181,45 @@ TEST_F(Extract, OutputPathsResolvedOutsideTheTargetAreRefused) {
     EXPECT_EQ(Output("GOOD"), BytesOf("good"));
 }
 
+// A member whose output path is the archive itself, however it is spelt
+// (another case, ".." and the directory's name, a drive), would replace the
+// archive and the rest of the run would be read from the member: it is
+// refused by the true names, and the members after it follow. Where the
+// system cannot give a true name, nobody can tell: refused as well.
+TEST_F(Extract, TheArchiveBeingReadIsNeverWrittenOver) {
+    struct Case {
+        const char* member;
+        const char* tail;
+    } cases[] = {
+        {"A.PAK", "A.PAK ."},
+        {"a.pak", "A.PAK"},
+        {"../A.PAK", "A.PAK OUT"},  // refused by the name rule first
+        {"A.PAK", "A.PAK OUT\\.."},
+        {"A.PAK", "C:A.PAK C:"},
+    };
+    for (const Case& c : cases) {
+        ArchiveBuilder archive;
+        archive.Add(StoredMember(c.member, BytesOf("member"))).Add(StoredMember("NEXT", BytesOf("n"))).EndOfMembers();
+        WriteWholeFile(dir / "A.PAK", archive.bytes);
+        GoraxRun run = RunGorax(c.tail);
+        std::string member = c.member;
+        std::string reason = member.compare(0, 3, "../") == 0
+                                 ? "Refusing to write outside the target directory: " + member + "\n"
+                                 : member + " is the archive being read\n";
+        EXPECT_EQ(run.screen, reason + "Skipping " + member + " ...\n") << c.tail;
+        EXPECT_EQ(run.nativeExitCode, 1) << c.tail;
+        EXPECT_EQ(ReadWholeFile(dir / "A.PAK"), archive.bytes) << c.tail;
+        std::filesystem::remove(dir / "NEXT");
+        std::filesystem::remove(dir / "OUT/NEXT");
+    }
+
+    ArchiveBuilder archive;
+    archive.Add(StoredMember("OTHER", BytesOf("o"))).EndOfMembers();
+    GoraxRun run = Extraction::Extract(archive, "OUT", [] { HostFailCall(HostCallTrueName, 3, 15); });  // target, output, archive
+    EXPECT_EQ(run.screen, "OTHER is the archive being read\nSkipping OTHER ...\n");
+    EXPECT_FALSE(OutputExists("OTHER"));
+}
+
 TEST_F(Extract, OutputThatCannotBeCreatedIsReportedAndSkipped) {
     WriteWholeFile(dir / "OUT/LOCKED.TXT", BytesOf("keep"));
     chmod((dir / "OUT/LOCKED.TXT").c_str(), 0444);

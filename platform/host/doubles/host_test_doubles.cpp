@@ -65,6 +65,7 @@ struct Doubles {
     std::vector<std::vector<std::string>> screensAtKeyReads;
     bool terminalEcho = false;
     bool directoryOverridden = false;
+    bool beneathByLevels = false;
     std::string overriddenDirectory;
     bool catchingBreaks = false;
     bool breakNoted = false;
@@ -113,6 +114,7 @@ void HostOverrideCurrentDirectory(const std::string& dosDirectory) {
     doubles.directoryOverridden = !dosDirectory.empty();
 }
 void HostSetFileSharingState(uint8_t state) { doubles.fileSharingState = state; }
+void HostSetBeneathByLevels(bool byLevels) { doubles.beneathByLevels = byLevels; }
 const std::vector<std::string>& HostSpeakerEvents() { return doubles.speakerEvents; }
 
 void HostResetForTest() {
@@ -221,4 +223,5 @@ bool HostCurrentDirectoryOverride(std::string& dosDirectory) {
 }
 
 uint8_t HostFileSharingState() { return doubles.fileSharingState; }
+bool HostBeneathByLevels() { return doubles.beneathByLevels; }
 void HostNoteSpeaker(const std::string& event) { doubles.speakerEvents.push_back(event); }

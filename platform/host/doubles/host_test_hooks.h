@@ -116,6 +116,10 @@ uint32_t HostCriticalErrorPrompts();
 // reset; anything else not loaded).
 void HostSetFileSharingState(uint8_t state);
 
+// The walk beneath a target by openat alone, level by level, as on a
+// kernel without openat2 (false after a reset: openat2 where it is there).
+void HostSetBeneathByLevels(bool byLevels);
+
 // Internal to the doubles: what HostResetForTest is made of.
 uint16_t HostRaiseCriticalError();  // what the handler in force answers: the error
 void HostResetLaunch();

@@ -1,4 +1,4 @@
-#include "platform/host/host_paths.h"
+#include "platform/host/doubles/dos_model_paths.h"
 
 #include <ctype.h>
 #include <dirent.h>

@@ -1,3 +1,8 @@
+// The DOS model's directories, for the host tests of the DOS code: searches
+// with DOS wildcards and attributes, drive C as every drive there is, the
+// current directory in DOS's form, changing and making directories, and true
+// names, all over the host's folders with names found without regard to case
+// (dos_model_paths.h).
 #include <dirent.h>
 #include <errno.h>
 #include <limits.h>
@@ -14,7 +19,7 @@
 
 #include "common/dos_date_time.h"
 #include "platform/directory.h"
-#include "platform/host/host_paths.h"
+#include "platform/host/doubles/dos_model_paths.h"
 #include "platform/host/host_seams.h"
 #include "platform/host/host_state.h"
 

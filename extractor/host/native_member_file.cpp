@@ -1,0 +1,235 @@
+#include "extractor/host/native_member_file.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <unordered_set>
+#include <vector>
+
+#include "common/shown_name.h"
+#include "extractor/archive_input.h"
+#include "extractor/host/member_positions.h"
+#include "extractor/host/native_options.h"
+#include "extractor/host/native_report.h"
+#include "extractor/host/unix_modes.h"
+#include "extractor/member_file.h"
+#include "extractor/member_header.h"
+#include "extractor/member_messages.h"
+#include "extractor/member_output.h"
+#include "extractor/run_outcome.h"
+#include "platform/host/beneath_target.h"
+#include "platform/host/host_handles.h"
+#include "platform/process.h"
+
+namespace {
+
+struct Target {
+    int directory = -1;
+    std::string shownPrefix;  // the target as given, with one "/" after it; empty for the current directory
+};
+Target target;
+
+// The directory of the last member, held open: members come grouped by
+// directory, and the next one there needs no walk.
+struct HeldDirectory {
+    std::string path;  // its levels below the target, "/" between
+    int directory = -1;
+};
+HeldDirectory held;
+
+// The member being written. Its directory and temporary name are also kept
+// where a signal handler can read them (below).
+struct OpenMember {
+    bool open = false;
+    int directory = -1;
+    std::string leaf;  // its name in that directory
+    std::string key;   // its levels below the target without ".": what two members share when they are one file
+    char temporary[TemporaryNameSize] = {};
+};
+OpenMember member;
+
+// The files this run has written, by their levels below the target.
+std::unordered_set<std::string> written;
+
+FileIdentity archiveIdentity;
+bool archiveIdentityKnown = false;
+
+// Where a member ends up: its levels below the target, "." dropped, and
+// whether it names a directory (a final "/", or a last level ".").
+struct MemberPlace {
+    std::string directory;  // "/" between the levels
+    std::string leaf;       // empty for a directory member
+};
+
+MemberPlace PlaceOf(const char* name, size_t length) {
+    MemberPlace place;
+    std::string level;
+    std::vector<std::string> levels;
+    for (size_t i = 0; i <= length; ++i) {
+        if (i < length && name[i] != '/') {
+            level += name[i];
+            continue;
+        }
+        if (!level.empty() && level != ".") levels.push_back(level);
+        if (i == length && (level.empty() || level == ".")) levels.push_back("");  // names a directory
+        level.clear();
+    }
+    place.leaf = levels.empty() ? "" : levels.back();
+    for (size_t i = 0; i + 1 < levels.size(); ++i) place.directory += (i ? "/" : "") + levels[i];
+    return place;
+}
+
+std::string ShownPathOfLevels(const std::string& levels) { return ShownOutputPath(levels.data(), levels.size()); }
+
+std::string ShownMemberPath() {
+    return ShownOutputPath(memberHeader.memberName.text, memberHeader.memberName.length);
+}
+
+// The directory of a member's levels, from the one held, else by a walk;
+// -1 with the line said when it cannot be had.
+int DirectoryOf(const std::string& levels) {
+    if (held.directory >= 0 && held.path == levels) return held.directory;
+    BeneathFailure failure;
+    int directory = OpenDirectoryBeneath(target.directory, levels.data(), static_cast<uint16_t>(levels.size()), failure);
+    if (directory < 0) {
+        std::string level = ShownPathOfLevels(levels.substr(0, failure.levelLength));
+        std::string why = failure.error == ELOOP    ? level + " is a link in the path, which gorax never follows"
+                          : failure.error == ENOTDIR ? level + " is not a directory"
+                                                     : level + ": " + strerror(failure.error);
+        WriteProblem(ShownMemberPath(), "not written: " + why);
+        return -1;
+    }
+    CloseDirectory(held.directory);
+    held.path = levels;
+    held.directory = directory;
+    return directory;
+}
+
+// A signal that ends the run while a member is being written takes its
+// temporary file with it, then ends the run as it would have.
+volatile sig_atomic_t memberFileOpen = 0;
+int signalDirectory = -1;
+char signalTemporary[TemporaryNameSize];
+
+void OnEndingSignal(int signalNumber) {
+    if (memberFileOpen) unlinkat(signalDirectory, signalTemporary, 0);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+void CatchEndingSignals() {
+    static bool caught = false;
+    if (caught) return;
+    caught = true;
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, OnEndingSignal);
+}
+
+void ForgetMemberFile() {
+    memberFileOpen = 0;
+    member.open = false;
+}
+
+// Gives the temporary file the member's name; false, with the line said,
+// when it cannot.
+bool GiveMemberItsName() {
+    if (int error = RenameBeneath(member.directory, member.temporary, member.leaf.c_str())) {
+        WriteProblem(ShownMemberPath(), std::string("not written: ") + strerror(error));
+        return false;
+    }
+    if (!written.insert(member.key).second) {
+        WriteProblem(ShownMemberPath(), "given twice in the archive: the later member replaces the earlier");
+        ++runOutcome.membersFailed;  // the earlier one's data is not on the disk
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ShownOutputPath(const char* name, size_t length) {
+    return ShownName(target.shownPrefix + std::string(name, length));
+}
+
+namespace {
+
+// Opens (with -d or a final "/": makes) the target, at the first member
+// that needs it: an archive that cannot be read makes nothing.
+void OpenTarget() {
+    const std::string& given = nativeOptions.target;
+    target.shownPrefix.clear();
+    if (!given.empty()) {
+        size_t end = given.find_last_not_of('/');
+        target.shownPrefix = end == std::string::npos ? "/" : given.substr(0, end + 1) + "/";
+    }
+    int error = OpenTargetDirectory(given.empty() ? "." : given.c_str(), nativeOptions.makeTarget, target.directory);
+    if (error != 0) {
+        WriteProblem(ShownName(given), std::string("cannot be the target directory: ") + strerror(error));
+        runOutcome.runFailed = true;
+        ExitProgram(0);
+    }
+    CatchEndingSignals();
+}
+
+}  // namespace
+
+MemberFileVerdict OpenMemberFile() {
+    if (target.directory < 0) OpenTarget();
+    if (!archiveIdentityKnown) archiveIdentityKnown = IdentityOfHandle(archiveInput.handle, archiveIdentity);
+    MemberPlace place = PlaceOf(memberHeader.memberName.text, memberHeader.memberName.length);
+    int directory = DirectoryOf(place.directory);
+    if (directory < 0) return MemberFileRefused;
+    if (place.leaf.empty()) return MemberFileNotNeeded;
+
+    FileIdentity existing;
+    if (IdentityBeneath(directory, place.leaf.c_str(), existing) &&
+        (!archiveIdentityKnown || SameFile(existing, archiveIdentity))) {
+        ReportMemberRefused(RefusalArchiveItself);
+        return MemberFileRefused;
+    }
+
+    uint16_t mode = 0666 | (HaveUnixModes() ? UnixExecutableBits(MemberHeaderOffset()) : 0);
+    FileHandle handle;
+    if (int error = CreateTemporaryFile(directory, mode, handle, member.temporary)) {
+        WriteProblem(ShownMemberPath(), std::string("not written: ") + strerror(error));
+        return MemberFileRefused;
+    }
+    member.open = true;
+    member.directory = directory;
+    member.leaf = place.leaf;
+    member.key = place.directory.empty() ? place.leaf : place.directory + "/" + place.leaf;
+    signalDirectory = directory;
+    memcpy(signalTemporary, member.temporary, sizeof signalTemporary);
+    memberFileOpen = 1;
+    BeginOutput(handle);
+    return MemberFileOpen;
+}
+
+// A member that did not come out whole is counted as failed by the member
+// loop; one that did, yet cannot be closed or named, is counted here.
+void CloseMemberFile(bool whole) {
+    FlushOutput();
+    SetFileDateTime(memberOutput.handle, memberHeader.modDate, memberHeader.modTime);  // its own errors are ignored
+    bool closed = CloseFile(memberOutput.handle) == 0;
+    // What the system still held for the file may never reach the disk.
+    if (!closed) WriteProblem(ShownMemberPath(), std::string("not written: ") + strerror(HostLastSystemError()));
+    bool named = whole && closed && GiveMemberItsName();
+    if (!named) RemoveBeneath(member.directory, member.temporary);
+    if (whole && !named) ++runOutcome.membersFailed;
+    ForgetMemberFile();
+}
+
+void MemberFileWriteFailed(uint16_t error) {
+    (void)error;
+    int reason = HostLastSystemError();
+    WriteProblem(ShownMemberPath(), std::string("not written: ") + strerror(reason ? reason : ENOSPC));
+    runOutcome.runFailed = true;
+    ExitProgram(0);  // DiscardMemberFile removes what was written
+}
+
+void DiscardMemberFile() {
+    if (!member.open) return;
+    CloseFile(memberOutput.handle);
+    RemoveBeneath(member.directory, member.temporary);
+    ForgetMemberFile();
+}

@@ -1,0 +1,93 @@
+#include "extractor/host/unix_modes.h"
+
+#include <string.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "common/archive_format.h"
+#include "extractor/extractor_options.h"
+#include "platform/files.h"
+
+namespace {
+
+std::unordered_map<uint32_t, uint16_t> executableBits;
+
+const uint8_t UnixHost = 3;
+const uint16_t RegularFileType = 0100000;
+// Where the fields lie in the end record and in a central header.
+enum : uint16_t {
+    EndRecordDirectorySize = 12,
+    EndRecordDirectoryOffset = 16,
+    CentralMadeBy = 4,
+    CentralNameLength = 28,
+    CentralExtraLength = 30,
+    CentralCommentLength = 32,
+    CentralExternalAttributes = 38,
+    CentralLocalHeaderOffset = 42,
+};
+// The end record, then a comment of at most 65535 bytes.
+const uint32_t EndRecordSearch = EndRecordBytes + 65535;
+
+uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+uint32_t DoubleWord(const uint8_t* bytes) { return Word(bytes) | static_cast<uint32_t>(Word(bytes + 2)) << 16; }
+
+bool ReadAt(FileHandle handle, uint32_t offset, std::vector<uint8_t>& bytes) {
+    uint32_t position = 0, done = 0;
+    if (SeekFile(handle, SeekFromStart, static_cast<int32_t>(offset), position) != 0) return false;
+    return ReadFileLong(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), done) == 0 && done == bytes.size();
+}
+
+// Where the central directory lies, from the last end record in the file.
+bool FindCentralDirectory(FileHandle handle, uint32_t& offset, uint32_t& size) {
+    uint32_t fileSize = 0;
+    if (SeekFile(handle, SeekFromEnd, 0, fileSize) != 0 || fileSize < EndRecordBytes) return false;
+    uint32_t tailStart = fileSize > EndRecordSearch ? fileSize - EndRecordSearch : 0;
+    std::vector<uint8_t> tail(fileSize - tailStart);
+    if (!ReadAt(handle, tailStart, tail)) return false;
+    for (size_t at = tail.size() - EndRecordBytes + 1; at-- > 0;) {
+        if (DoubleWord(&tail[at]) != EndRecordSignature) continue;
+        offset = DoubleWord(&tail[at + EndRecordDirectoryOffset]);
+        size = DoubleWord(&tail[at + EndRecordDirectorySize]);
+        return static_cast<uint64_t>(offset) + size <= tailStart + at;
+    }
+    return false;
+}
+
+void TakeCentralHeaders(const std::vector<uint8_t>& directory) {
+    size_t at = 0;
+    while (at + CentralHeaderBytes <= directory.size() && DoubleWord(&directory[at]) == CentralHeaderSignature) {
+        const uint8_t* header = &directory[at];
+        if (header[CentralMadeBy + 1] == UnixHost) {
+            // A link's mode has every bit set; gorax writes what a link holds
+            // as a plain file, which is nothing to run.
+            uint16_t mode = static_cast<uint16_t>(DoubleWord(header + CentralExternalAttributes) >> 16);
+            uint16_t type = mode & 0170000;
+            if ((type == 0 || type == RegularFileType) && (mode & 0111))
+                executableBits[DoubleWord(header + CentralLocalHeaderOffset)] = mode & 0111;
+        }
+        at += CentralHeaderBytes + Word(header + CentralNameLength) + Word(header + CentralExtraLength) +
+              Word(header + CentralCommentLength);
+    }
+}
+
+}  // namespace
+
+void ReadUnixModes() {
+    executableBits.clear();
+    FileHandle handle;
+    if (OpenFile(extractorOptions.archiveName.text, AccessRead, handle) != 0) return;
+    uint32_t offset = 0, size = 0;
+    if (FindCentralDirectory(handle, offset, size)) {
+        std::vector<uint8_t> directory(size);
+        if (ReadAt(handle, offset, directory)) TakeCentralHeaders(directory);
+    }
+    CloseFile(handle);
+}
+
+uint16_t UnixExecutableBits(uint32_t headerOffset) {
+    auto found = executableBits.find(headerOffset);
+    return found == executableBits.end() ? 0 : found->second;
+}
+
+bool HaveUnixModes() { return !executableBits.empty(); }
