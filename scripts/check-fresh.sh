@@ -155,7 +155,7 @@ if [ -f "$host_bundle" ]; then
       { block = block $0 "\n" }
       /^-----END/ { if (!(block in have)) { n++; printf "%s", block > (out "-" n ".crt") }; block = "" }' "$host_bundle"
   if ls "$root"/usr/local/share/ca-certificates/check-fresh-host-*.crt >/dev/null 2>&1; then
-    chroot "$root" update-ca-certificates >/dev/null 9>&-
+    chroot "$root" update-ca-certificates >/dev/null 2>&1 9>&-
     echo "check-fresh: this machine's own certificate authorities are trusted in the root too"
   fi
 fi
