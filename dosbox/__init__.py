@@ -47,5 +47,7 @@ from .runner import (  # noqa: F401
     program,
     programs_dir,
     run_dos,
+    small_disk_prefix,
+    small_disks_available,
     write_config,
 )

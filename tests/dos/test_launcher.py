@@ -172,14 +172,82 @@ class SwapDirectoryTest(unittest.TestCase):
     def test_swap_disk_too_small(self):
         with tempfile.TemporaryDirectory(prefix="swapfull-") as folder:
             work = Work(folder)
+            work.write("KEEP.TXT", KEEP)
             image = os.path.join(folder, "..", os.path.basename(folder) + ".img")
             fat_image(image, 360, files={"FILLER.BIN": bytes(340 * 1024)})
-            work.launch("CHILD.EXE EXIT 0")
+            work.launch("CHILD.EXE EXIT 0 >KEEP.TXT >&NEW.TXT")
             results = work.run(config=NO_EMS_XMS, setup=[f"imgmount a {image} -t floppy", "SET TMP=A:\\"])
             listing = fat_listing(image)
             os.remove(image)
             self.assertEqual(result_code(results[0]), 0x0101)
             self.assertEqual([name for name in listing if "FILLER" not in name], [])  # nothing left
+            self.assertEqual(files_in(work, ["KEEP.TXT", "NEW.TXT"]), {"KEEP.TXT": KEEP, "NEW.TXT": None})
+
+
+def files_in(work: Work, names: list[str]) -> dict[str, bytes | None]:
+    """What the work folder holds under each name (None: nothing)."""
+    found = {}
+    for name in names:
+        path = work.path(name)
+        found[name] = open(path, "rb").read() if os.path.exists(path) else None
+    return found
+
+
+KEEP = b"keep me\r\n"
+
+
+class FullSwapDiskTest(unittest.TestCase):
+    """A swap file that runs out of room while it is written (0502) leaves
+    every file as it was: the redirections take effect only once the whole
+    swap-out is on the medium, the main block last. The swap drive is a
+    small tmpfs: DOSBox reserves the file's length without its room (a
+    sparse file on the host), so the writes meet the full disk, as on a DOS
+    whose reservation leaves the room to be found. On a disk with room the
+    same runs go ahead."""
+
+    # argument text, the redirection files afterwards (None: not there)
+    CASES = [
+        ("REPORT >KEEP.TXT", {"KEEP.TXT": KEEP}),
+        ("REPORT >NEW.TXT", {"NEW.TXT": None}),
+        ("REPORT <KEEP.TXT >&NEW2.TXT", {"KEEP.TXT": KEEP, "NEW2.TXT": None}),
+        ("REPORT >>KEEP.TXT >&>NEW3.TXT", {"KEEP.TXT": KEEP, "NEW3.TXT": None}),
+    ]
+
+    def setUp(self):
+        if not dosbox.small_disks_available():
+            self.skipTest("this machine has no user namespaces for a small disk")
+
+    def run_on_swap_disk(self, kilobytes, argument_texts, switches=""):
+        """LAUNCH with each argument text, TMP on a disk of `kilobytes`, no
+        EMS or XMS; then the files in the swap directory counted."""
+        temp = tempfile.TemporaryDirectory(prefix="swapfull-")
+        disk = tempfile.TemporaryDirectory(prefix="swapdisk-")
+        self.addCleanup(temp.cleanup)
+        self.addCleanup(disk.cleanup)
+        work = Work(temp.name)
+        work.write("KEEP.TXT", KEEP)
+        for argument_text in argument_texts:
+            work.launch(f"CHILD.EXE {argument_text}", switches)
+        work.direct("CHILD.EXE STATE D:\\")
+        work.run(config=NO_EMS_XMS, setup=[f"mount d {disk.name}", "SET TMP=D:\\"],
+                 prefix=dosbox.small_disk_prefix(disk.name, kilobytes))
+        return work
+
+    def test_full_swap_disk_changes_no_file(self):
+        # LAUNCH's memory is its main block alone here (without /K it holds
+        # no block of its own), so the write that fails is the main block's.
+        work = self.run_on_swap_disk(16, [argument_text for argument_text, _ in self.CASES])
+        for (argument_text, files), run in zip(self.CASES, work.results):
+            with self.subTest(argument_text):
+                self.assertEqual(stdout_lines(run), ["RESULT 0502"])
+                self.assertEqual(files_in(work, list(files)), files)
+        self.assertEqual(states(work.report)[-1][4], 0)  # no swap file left behind
+
+    def test_the_same_run_goes_ahead_on_a_disk_with_room(self):
+        work = self.run_on_swap_disk(256, ["REPORT >KEEP.TXT >&NEW.TXT"], "/K")
+        self.assertEqual(stdout_lines(work.results[0]), CHECKED)
+        self.assertEqual(files_in(work, ["KEEP.TXT", "NEW.TXT"]), {"KEEP.TXT": b"stdout\r\n", "NEW.TXT": b"stderr\r\n"})
+        self.assertEqual(states(work.report)[-1][4], 0)
 
 
 class RedirectionTest(unittest.TestCase):
