@@ -250,6 +250,9 @@ class FullSwapDiskTest(unittest.TestCase):
         self.assertEqual(states(work.report)[-1][4], 0)
 
 
+PROGRAM = object()  # in RedirectionTest.CASES: the file as the build made it
+
+
 class RedirectionTest(unittest.TestCase):
     """Each redirection and its errors; the launcher's own handles afterwards."""
 
@@ -272,6 +275,13 @@ class RedirectionTest(unittest.TestCase):
         ("REPORT >KEEP.TXT >&C:\\NODIR\\E.TXT", 0x0603, {"KEEP.TXT": b"keep me\r\n"}, []),
         ("REPORT >>KEEP.TXT >&C:\\NODIR\\E.TXT", 0x0603, {"KEEP.TXT": b"keep me\r\n"}, []),
         ("REPORT >GONE.TXT >&>C:\\NODIR\\E.TXT", 0x0603, {"GONE.TXT": None}, []),
+        # The program's own file is never a target (0702), under any name;
+        # a name with a wildcard names no file (0703). Nothing is made.
+        ("EXIT 3 >CHILD.EXE", 0x0702, {"CHILD.EXE": PROGRAM}, []),
+        ("EXIT 3 >>C:CHILD.EXE", 0x0702, {"CHILD.EXE": PROGRAM}, []),
+        ("EXIT 3 >&..\\CHILD.EXEX", 0x0702, {"CHILD.EXE": PROGRAM}, []),
+        ("EXIT 3 <CHILD.EXE", 3, {"CHILD.EXE": PROGRAM}, []),
+        ("REPORT >KEEP.TXT >&>A*.TXT", 0x0703, {"KEEP.TXT": b"keep me\r\n", "A*.TXT": None}, []),
     ]
 
     @classmethod
@@ -304,6 +314,9 @@ class RedirectionTest(unittest.TestCase):
                     if content is None:
                         self.assertFalse(os.path.exists(self.work.path(name)), name)
                         continue
+                    if content is PROGRAM:
+                        with open(dosbox.program(name), "rb") as built:
+                            content = built.read()
                     with open(self.work.path(name), "rb") as written:
                         self.assertEqual(written.read(), content)
         self.assertIn("STDIN [typed text\r\n]", "\n".join(self.work.report).replace("\n]", "\r\n]"))
@@ -343,6 +356,9 @@ class ResolutionTest(unittest.TestCase):
         # an empty program (CON.COM waits for the keyboard).
         cls.devices = [work.launch(name) for name in ("NUL.EXE", "PRN.COM", "CON.COM", "nul", "AUX",
                                                        "C:\\BIN\\NUL.EXE", "CLOCK$.BAT")]
+        # A driver's device: DOSBox's expanded-memory manager is EMMXXXX0.
+        cls.driver_devices = [work.launch(name) for name in ("EMMXXXX0.COM", "C:\\BIN\\emmxxxx0.exe",
+                                                              "EMMXXXX0.BAT", "EMMXXXX0")]
         work.run(setup=["SET PATH=Z:\\;C:\\NOPE;C:\\BIN", "SET COMSPEC=Z:\\COMMAND.COM /E:512"])
 
     @classmethod
@@ -363,7 +379,7 @@ class ResolutionTest(unittest.TestCase):
         self.assertEqual(self.code(self.too_long), 0x0701)
 
     def test_devices_are_never_started(self):
-        for index in self.devices:
+        for index in self.devices + self.driver_devices:
             with self.subTest(self.work.commands[index].line):
                 self.assertEqual(self.code(index), 0x0200)
                 self.assertEqual(self.work.results[index].exit_code, 0)
@@ -374,14 +390,16 @@ class ResolutionTest(unittest.TestCase):
 
 
 class InterpreterFallbackTest(unittest.TestCase):
-    """A COMSPEC that names nothing: COMMAND.COM is searched along PATH like
-    any program, and batch files still run."""
+    """A COMSPEC that names nothing usable (no file, a driver's device):
+    COMMAND.COM is searched along PATH like any program, and batch files
+    still run."""
 
     def test_batch_file_through_command_com_found_along_path(self):
-        with tempfile.TemporaryDirectory(prefix="fallback-") as folder:
-            work = Work(folder)
-            work.write("RUN.BAT", b"@C:\\CHILD.EXE REPORT fallback %1\r\n")
-            work.launch("RUN.BAT one")
-            results = work.run(setup=["SET COMSPEC=C:\\NOPE.COM /E:512", "SET PATH=C:\\NODIR;Z:\\"])
-            self.assertEqual(result_code(results[0]), 0)
-            self.assertEqual([section["tail"] for section in reports(work.report)], [" REPORT fallback one"])
+        for comspec in ("C:\\NOPE.COM /E:512", "C:\\EMMXXXX0.COM"):
+            with self.subTest(comspec), tempfile.TemporaryDirectory(prefix="fallback-") as folder:
+                work = Work(folder)
+                work.write("RUN.BAT", b"@C:\\CHILD.EXE REPORT fallback %1\r\n")
+                work.launch("RUN.BAT one")
+                results = work.run(setup=[f"SET COMSPEC={comspec}", "SET PATH=C:\\NODIR;Z:\\"])
+                self.assertEqual(result_code(results[0]), 0)
+                self.assertEqual([section["tail"] for section in reports(work.report)], [" REPORT fallback one"])
