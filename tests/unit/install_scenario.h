@@ -50,6 +50,11 @@ protected:
     std::map<std::string, std::vector<std::string>> archives_;
     // Package files whose COPY reports success and copies nothing.
     std::vector<std::string> silentCopyFailures_;
+    // Package files whose COPY writes only that many bytes of them.
+    std::map<std::string, size_t> shortCopies_;
+    // How each child ends, as DOS reports it (high byte how, low byte its
+    // exit code), once it has done its work; 0 for every child when unset.
+    std::function<uint16_t(const ChildCall&)> childStatus_;
     // Where the configuration utility leaves the current directory (host
     // path; empty = where it was).
     std::string configLeavesDirectory_;
