@@ -19,6 +19,7 @@ from .keyfeed import (  # noqa: F401
     RECORD_HEADER,
     SCREEN_BYTES,
     KeyfeedEnd,
+    KeysRanOut,
     Scenario,
     ScenarioResult,
     ScreenRecord,

@@ -6,12 +6,54 @@
 #include "platform/console.h"
 #include "platform/process.h"
 
+#ifdef TARGET_DOS
+#include "common/extractor_exit_codes.h"
+#include "extractor/io_report.h"
+#include "extractor/member_output.h"
+#include "platform/ctrl_break.h"
+
+namespace {
+
+// Ctrl-Break on DOS. Left to DOS, a break ends the program in the middle of
+// a member: its file stays, cut short, and whoever started GORAX cannot
+// tell (the installer went on to its closing notes). So the break is caught
+// (the BIOS's and DOS's, platform/ctrl_break.h) and looked for after each
+// write of a member's file and once more at the end: the member being
+// written is closed and deleted, one line says so, and the program ends
+// with ExtractorStoppedByBreak. Members already written stay whole.
+void StopIfBreakRequested() {
+    if (!BreakRequested()) return;
+    if (memberOutput.path) {
+        const char* path = memberOutput.path;
+        CloseFile(memberOutput.handle);
+        DeleteFile(path);
+        uint16_t length = 0;
+        while (path[length]) ++length;
+        WriteText("Ctrl-Break: extraction stopped; the unfinished ");
+        WriteName(path, length);
+        WriteLine(" was deleted.");
+    } else {
+        WriteLine("Ctrl-Break: extraction stopped.");
+    }
+    ExitProgram(ExtractorStoppedByBreak);
+}
+
+}  // namespace
+#endif
+
 void ProgramMain() {
     ConsoleOpen();
+#ifdef TARGET_DOS
+    BeginBreakCatch();
+    outputFlushed = StopIfBreakRequested;
+#endif
     char commandTail[256];
     GetCommandTail(commandTail);
     ParseCommandLine(commandTail);
     AllocateIOBuffers();
     ProcessArchive();
+#ifdef TARGET_DOS
+    StopIfBreakRequested();
+#endif
     // Buffers and tables are left to the end of the process.
 }

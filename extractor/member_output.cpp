@@ -7,12 +7,14 @@
 #include "platform/process.h"
 
 MemberOutput memberOutput;
+void (*outputFlushed)() = nullptr;
 
 bool CreateOutputFile(const char* path) {
     ioResult = CreateFile(path, 0, memberOutput.handle);
     bool created = ReportIOResult();
     if (created) memberOutput.outPos = memberOutput.crcPos = 1;
     memberOutput.discarding = false;
+    memberOutput.path = created ? path : nullptr;
     return created;
 }
 
@@ -57,6 +59,7 @@ void FlushOutput() {
         EndRunUnlessWritten(count, done);
     }
     memberOutput.outPos = memberOutput.crcPos = 1;
+    if (outputFlushed && !memberOutput.discarding) outputFlushed();
 }
 
 #ifndef TARGET_DOS
@@ -84,6 +87,7 @@ void CloseOutputFile(uint16_t modDate, uint16_t modTime) {
     FlushOutput();
     SetFileDateTime(memberOutput.handle, modDate, modTime);  // its own errors are ignored
     ioResult = CloseFile(memberOutput.handle);
+    memberOutput.path = nullptr;
     // What the system still held for the file may never reach the disk.
     if (!ReportIOResult()) ++runOutcome.membersFailed;
 }
@@ -93,6 +97,7 @@ bool OutputIsDevice() {
     if (GetDeviceInformation(memberOutput.handle, information) != 0) return false;
     if (!(information & DeviceInfoCharacterDevice)) return false;
     ioResult = CloseFile(memberOutput.handle);
+    memberOutput.path = nullptr;
     ReportIOResult();
     return true;
 }

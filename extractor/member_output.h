@@ -16,9 +16,14 @@ struct MemberOutput {
     uint32_t runningCrc;      // of the bytes before crcPos; see TakeOutputCrc
     FileHandle handle;
     bool discarding;          // no file: the bytes are counted and checked, never written
+    const char* path;         // the file being written, while it is open; else null
 };
 
 extern MemberOutput memberOutput;
+
+// Called after each flush of the output buffer into the file being written
+// (GORAX.EXE looks there for a Ctrl-Break); none unless set.
+extern void (*outputFlushed)();
 
 bool CreateOutputFile(const char* path);
 // Output without a file, for testing a member: the decoders write as ever,
