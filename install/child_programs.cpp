@@ -18,26 +18,11 @@ bool EndsName(char c) {
     return false;
 }
 
-}  // namespace
-
-void GetCommandInterpreter(CountedString& name, CountedString& switches) {
-    CountedString comspec = GetEnvValue(MakeText("COMSPEC"));
-    uint16_t p = 1;
-    while (p <= comspec.length && IsBlank(CharAt(comspec, p))) ++p;
-    uint16_t start = p;
-    while (p <= comspec.length && !EndsName(CharAt(comspec, p))) ++p;
-    CopyPart(name, comspec, start, static_cast<uint16_t>(p - start));
-    while (p <= comspec.length && IsBlank(CharAt(comspec, p))) ++p;
-    CopyPart(switches, comspec, p, MaxStringLength);
-}
-
-namespace {
-
 // A child's result that says it was ended by Ctrl-Break, as DOS reports it
 // (how it ended: 1). Two of the launcher's own results share that stage and
-// are not: no swap medium, a resident area over the launcher's code; a child
-// ended by a break with exit code 1 or 2 cannot be told from them (DOS gives
-// such a child exit code 0).
+// are not: no swap medium, a resident area over the launcher's code. (A
+// child DOS ends for a break gets exit code 0 from it; one that ended itself
+// with 1 or 2 after a break would not be told from them.)
 bool EndedByBreak(uint16_t result) {
     return (result & 0xFF00) == ChildEndedByBreak && result != NoSwapMedium && result != ResidentAreaOverlapsCode;
 }
@@ -62,6 +47,17 @@ bool CopyIsWhole(const CountedString& source, const CountedString& target, bool 
 }
 
 }  // namespace
+
+void GetCommandInterpreter(CountedString& name, CountedString& switches) {
+    CountedString comspec = GetEnvValue(MakeText("COMSPEC"));
+    uint16_t p = 1;
+    while (p <= comspec.length && IsBlank(CharAt(comspec, p))) ++p;
+    uint16_t start = p;
+    while (p <= comspec.length && !EndsName(CharAt(comspec, p))) ++p;
+    CopyPart(name, comspec, start, static_cast<uint16_t>(p - start));
+    while (p <= comspec.length && IsBlank(CharAt(comspec, p))) ++p;
+    CopyPart(switches, comspec, p, MaxStringLength);
+}
 
 bool CopyFile(const CountedString& source, const CountedString& target) {
     StopIfBreakRequested();

@@ -37,7 +37,6 @@
 #include "platform/directory.h"
 #include "platform/file_sharing.h"
 #include "platform/process.h"
-#include "platform/video_bios.h"
 #include "splash/show_picture.h"
 
 namespace {

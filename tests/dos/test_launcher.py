@@ -350,6 +350,9 @@ class ResolutionTest(unittest.TestCase):
         cls.wildcard = work.launch("CH*.EXE")
         work.write("BIN/BAD.EXE", b"MZ" + bytes([0xFF] * 30))
         cls.not_loadable = work.launch("BAD.EXE")
+        # DOS refuses it after the redirections took effect (loading and
+        # starting are one call): the file the run created goes again.
+        cls.not_loadable_redirected = work.launch("BAD.EXE >C:\\LOADNEW.TXT")
         cls.fits = work.launch("CHILD EXIT 0 " + "x" * 118)  # 126 characters
         cls.too_long = work.launch("CHILD EXIT 0 " + "x" * 119)
         # DOS finds a device under any name with its base name and loads it as
@@ -375,6 +378,8 @@ class ResolutionTest(unittest.TestCase):
         self.assertEqual(self.code(self.wildcard), 0x0203)
         self.assertEqual(self.code(self.not_loadable) >> 8, 0x03)  # DOS refused it: 03nn, nn its error
         self.assertNotEqual(self.code(self.not_loadable) & 0xFF, 0)
+        self.assertEqual(self.code(self.not_loadable_redirected), self.code(self.not_loadable))
+        self.assertFalse(os.path.exists(self.work.path("LOADNEW.TXT")))
         self.assertEqual(self.code(self.fits), 0)
         self.assertEqual(self.code(self.too_long), 0x0701)
 
