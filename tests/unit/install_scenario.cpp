@@ -68,6 +68,13 @@ void InstallScenario::TearDown() {
     Clear(launcher.interpreterArgs);
 }
 
+void InstallScenario::Restart() {
+    TearDown();
+    SetUp();
+    calls_.clear();
+    keys_.clear();
+}
+
 void InstallScenario::SetConfigFields(const std::string& info, const std::string& commands, const std::string& acp,
                                       const std::string& menu1, const std::string& menu2, const std::string& menu3) {
     config_.assign(10000, 0);

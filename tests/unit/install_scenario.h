@@ -27,6 +27,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A fresh world for the next case of a table: the reset, the
+    // distribution directory as SetUp makes it, no calls and no keys.
+    void Restart();
+
     // The installer, as INSTALL.EXE runs it from the distribution directory;
     // its exit code.
     int Run(const std::string& commandTail = "-NOVESA");

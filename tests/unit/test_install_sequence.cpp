@@ -120,10 +120,7 @@ TEST_F(InstallSequence, EscapeAtEachLaterPromptGoesToTheClosingNotes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         TypeInstallDir(Dos("TAVERO"));
         for (int i = 1; i < c.prompt; ++i) Key(AnyKey);
         Key(Escape);
@@ -166,10 +163,7 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
                       "\xFE Unusable menuSet3Path in CONFIG.1: text3.pak is not extracted"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         config_ = c.config;
         FullRunKeys(Dos("TAVERO"));
         if (!c.unusable.empty()) Key(AnyKey);  // the wait after the archives
@@ -196,10 +190,7 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
     // The acp.pak target of an empty field is the root; an infoBasePath
     // written with its backslash still gets one INFO directory.
     SetConfigFields(t + "\\", t + "\\CMD", "", "", "", "");
-    TearDown();
-    SetUp();
-    calls_.clear();
-    keys_.clear();
+    Restart();
     SetConfigFields(t + "\\", t + "\\CMD", "", "", "", "");
     FullRunKeys(Dos("TAVERO"));
     EXPECT_EQ(Run(), 0);
@@ -264,10 +255,7 @@ TEST_F(InstallSequence, ACriticalErrorInTheInstallersOwnCallsTakesItsFailurePath
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         if (c.installDir == Dos("FLOPPY")) config_.clear();  // CONFIG finds no directory to write it in
         TypeInstallDir(c.installDir);
         for (int i = 0; i < c.keys; ++i) Key(AnyKey);
@@ -306,10 +294,7 @@ TEST_F(InstallSequence, CtrlBreakAtAPromptStopsTheInstallationInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         if (c.directory) TypeInstallDir(Dos("TAVERO"));
         keys_.insert(keys_.end(), c.keys.begin(), c.keys.end());
         Key(AnyKey);  // never read: nothing goes on after the break
@@ -355,10 +340,7 @@ TEST_F(InstallSequence, ACtrlBreakInAChildStopsTheInstallationInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         shortCopies_ = {{"QX.EXE", 2}};  // what the broken COPY got done
         childStatus_ = [&c](const ChildCall& call) {
             return call.program == c.program && call.tail.compare(0, c.tailStart.size(), c.tailStart) == 0 ? c.status : 0;
@@ -373,10 +355,7 @@ TEST_F(InstallSequence, ACtrlBreakInAChildStopsTheInstallationInOrder) {
         EXPECT_FALSE(FileExistsOnHost(Host("TAVERO/QX.EXE")));
     }
     // The launcher's own 0101 (no swap medium) is no break: that copy fails.
-    TearDown();
-    SetUp();
-    calls_.clear();
-    keys_.clear();
+    Restart();
     childStatus_ = [](const ChildCall& call) { return call.tail.find("COPY QX.EXE") != std::string::npos ? 0x0101 : 0; };
     FullRunKeys(Dos("TAVERO"));
     EXPECT_EQ(Run(), ExitPackageFileNotCopied);
@@ -409,10 +388,7 @@ TEST_F(InstallSequence, ADistributionDiskThatTakesNoFileStopsBeforeAnythingIsDon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         FullRunKeys(Dos("TAVERO"));
         if (c.criticalError != 0) {
             HostSetCriticalErrorKind(c.criticalError);
@@ -435,10 +411,7 @@ TEST_F(InstallSequence, ADistributionDiskThatTakesNoFileStopsBeforeAnythingIsDon
         EXPECT_EQ(HostScreenRow(3), "");
     }
     // A disk that takes the file keeps nothing of it.
-    TearDown();
-    SetUp();
-    calls_.clear();
-    keys_.clear();
+    Restart();
     Key(Escape);
     std::set<std::string> expected = {"GORAX.EXE", "CONFIG.EXE", "COMMAND.COM"};
     expected.insert(archives_["INSTALL.DAT"].begin(), archives_["INSTALL.DAT"].end());
@@ -493,10 +466,7 @@ TEST_F(InstallSequence, TheTypedDirectory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         for (const std::string& entry : c.entries) TypeInstallDir(entry);
         Key(AnyKey);
         Key(Escape);  // after CONFIG
@@ -533,10 +503,7 @@ TEST_F(InstallSequence, WithoutNoVesaEveryPictureIsWaitedFor) {
     // No pictures on the disk: the waits stay, the screen stays in text.
     for (const char* tail : {"", "-novesa", "x -NOVESA"}) {
         SCOPED_TRACE(tail);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         bool waits = std::string(tail) != "-novesa";
         if (waits) Key(AnyKey);
         Key(Escape);
