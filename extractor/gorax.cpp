@@ -16,11 +16,12 @@ namespace {
 
 // Ctrl-Break on DOS. Left to DOS, a break ends the program in the middle of
 // a member: its file stays, cut short, and whoever started GORAX cannot
-// tell (the installer went on to its closing notes). So the break is caught
-// (the BIOS's and DOS's, platform/ctrl_break.h) and looked for after each
-// write of a member's file and once more at the end: the member being
-// written is closed and deleted, one line says so, and the program ends
-// with ExtractorStoppedByBreak. Members already written stay whole.
+// tell (the installer went on to its closing notes). So DOS's Ctrl-C exit
+// is caught (interrupt 23h, platform/ctrl_break.h: DOS meets the break in
+// one of the program's calls and goes on with it) and the note looked at
+// after each write of a member's file and once more at the end: the member
+// being written is closed and deleted, one line says so, and the program
+// ends with ExtractorStoppedByBreak. Members already written stay whole.
 void StopIfBreakRequested() {
     if (!BreakRequested()) return;
     if (memberOutput.path) {
@@ -44,7 +45,7 @@ void StopIfBreakRequested() {
 void ProgramMain() {
     ConsoleOpen();
 #ifdef TARGET_DOS
-    BeginBreakCatch();
+    BeginDosBreakCatch();
     outputFlushed = StopIfBreakRequested;
 #endif
     char commandTail[256];

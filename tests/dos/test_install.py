@@ -500,7 +500,7 @@ class WriteProtectedFloppyTest(Session):
 
 class BreakInTheExtractorTest(Session):
     """Ctrl-Break while GORAX unpacks text1.pak, at the first write of
-    FILES.MNU (DOSFAULT.COM /B presses it then, as the keyboard would): the
+    FILES.MNU (DOSFAULT.COM /B has DOS meet it then, as with BREAK ON): the
     extractor deletes the member it was writing and ends with its code for
     it, and the installer stops as at its own break."""
 

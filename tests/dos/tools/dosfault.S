@@ -17,10 +17,13 @@
  *            Ignore, which is not allowed) fails the call with error 83;
  *            Abort ends the program with exit code 255 (the termination
  *            type 2 DOS would give it is DOS's own to set).
- *   /B:NAME  Ctrl-Break is pressed once: at the first write after a file
- *            whose name ends in NAME was created, interrupt 1Bh is called
- *            before the write goes on, as the keyboard interrupt calls it
- *            when the keys are pressed.
+ *   /B:NAME  Ctrl-Break is pressed once, and DOS meets it: at the first
+ *            write after a file whose name ends in NAME was created,
+ *            interrupt 23h is called before the write, as DOS calls it when
+ *            it finds a break at the start of a call (with BREAK ON, at any
+ *            call). DOSBox's DOS looks for none. A handler that returns with
+ *            IRET, or with RETF and carry clear, lets the write go on; RETF
+ *            with carry set ends the program, as DOS ends it (exit code 0).
  *
  * Every other call goes on to the handler that was there before. A .COM
  * program: one segment, CS = DS = ES = SS = its PSP, code from 100h.
@@ -47,6 +50,8 @@ protectedDrive: .byte 0xFF          /* 0 = A; FFh none */
 area:           .byte 0
 breakLength:    .byte 0
 armed:          .byte 0
+stackBefore:    .word 0
+leftFlags:      .word 0
 breakName:      .fill MaxName + 1, 1, 0
 
 /* A block device's header, for the handler to look at (attribute bit 15
@@ -147,8 +152,14 @@ WatchBreak:
     je      9f
     movb    $0, %cs:armed
     movb    $0, %cs:breakLength     /* once */
-    int     $0x1B
-    ret
+    movw    %sp, %cs:stackBefore
+    int     $0x23
+    cmpw    %sp, %cs:stackBefore
+    je      9f                      /* IRET: the call goes on */
+    popw    %cs:leftFlags           /* RETF left the flags pushed; carry says */
+    jnc     9f
+    movw    $0x4C00, %ax            /* ends the program, as DOS does */
+    ljmp    *%cs:previous21
 1:  pushw   %dx
     cmpb    $0x3C, %ah
     je      2f
