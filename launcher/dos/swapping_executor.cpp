@@ -306,9 +306,9 @@ uint16_t SwapAndExec(uint16_t options, const CountedString& programPath, const C
         uint16_t execFlags = FarReadWord(psp, ResExecFlags);
         RestoreHandleTable();
         if (result == 0 && (execFlags & 1)) {
-            // DOS refused to load the child: what it was to write into and
-            // this run created goes again (a ">" file that was there has been
-            // cut: loading and starting are one call of DOS).
+            // DOS refused to load the child: the files this run created for
+            // it are deleted again. (A ">" file that was there has been cut:
+            // DOS loads and starts a program in one call.)
             DeleteCreatedRedirectionFiles(redirectionFiles);
             result = static_cast<uint16_t>(LoadFailed + (execResult & 0xFF));
         } else if (result == 0) {

@@ -339,9 +339,9 @@ class ArchiveEndTest(unittest.TestCase):
 
 class CtrlBreakTest(unittest.TestCase):
     """Ctrl-Break while a member is written (DOSFAULT.COM /B has DOS meet
-    it at the first write of B.TXT): that member is closed
-    and deleted, one line says so, the members before it stay whole, none
-    after it is written, and GORAX ends with 254."""
+    it at the first write of B.TXT): that member is closed and deleted, one
+    line says so, the members before it stay whole, none after it is
+    written, and GORAX ends with 254."""
 
     @classmethod
     def setUpClass(cls):
