@@ -19,6 +19,7 @@ from .keyfeed import (  # noqa: F401
     RECORD_HEADER,
     SCREEN_BYTES,
     KeyfeedEnd,
+    KeysRanOut,
     Scenario,
     ScenarioResult,
     ScreenRecord,
@@ -47,5 +48,7 @@ from .runner import (  # noqa: F401
     program,
     programs_dir,
     run_dos,
+    small_disk_prefix,
+    small_disks_available,
     write_config,
 )

@@ -197,7 +197,13 @@ class Scenario:
     """One program run under KEYFEED.COM: `name` (at most 8 letters and
     digits) names the key file NAME.KEY and the records; `line` is the
     program and its arguments as Command takes them; `keys` a key script;
-    `share` makes KEYFEED answer the file-sharing check as installed."""
+    `share` makes KEYFEED answer the file-sharing check as installed.
+
+    A scenario whose program asks for more keys than its script holds
+    fails (run_scenarios raises KeysRanOut): KEYFEED answers such reads
+    with Escape so that the program ends, and an Escape nobody wrote would
+    hide a key wait too many. `runs_out` is for the scenarios that mean
+    their script to run out (KEYFEED's own)."""
 
     name: str
     line: str
@@ -205,6 +211,11 @@ class Scenario:
     share: bool = False
     directory: str = "\\"
     capture_stdout: bool = False  # the program's standard output into result.stdout
+    runs_out: bool = False
+
+
+class KeysRanOut(DosboxError):
+    """A scenario's program waited for more keys than its script holds."""
 
 
 @dataclasses.dataclass
@@ -232,9 +243,17 @@ def run_scenarios(folder: str, scenarios: list[Scenario], timeout: float = DEFAU
                                 directory=scenario.directory, capture_stdout=scenario.capture_stdout))
     results = run_dos(folder, commands, program("DOSRUN.EXE"), timeout=timeout, drive=drive, **run_dos_options)
     outcomes = []
+    ran_out = []
     for scenario, result in zip(scenarios, results):
         records, end = read_keyfeed(folder, scenario.name.upper())
         outcomes.append(ScenarioResult(scenario, result, records, end))
+        if not scenario.runs_out and (end.escapes > 0 or any(record.final for record in records)):
+            waits = [record for record in records if record.final]
+            screen = "\n".join(waits[0].rows()).rstrip() if waits else "(not recorded)"
+            ran_out.append(f"{scenario.name}: {end.keys} keys given, then {end.escapes} more read; "
+                           f"the screen at the first wait past them:\n{screen}")
+    if ran_out:
+        raise KeysRanOut("key scripts ran out of keys:\n" + "\n".join(ran_out))
     return outcomes
 
 

@@ -165,6 +165,25 @@ def write_config(
         conf.write("\n".join(lines) + "\n")
 
 
+def small_disk_prefix(folder: str, kilobytes: int) -> list[str]:
+    """A command prefix that runs DOSBox with a small, empty file system of
+    its own (a tmpfs of `kilobytes`) over the host folder `folder`, inside a
+    user and mount namespace that ends with it: a DOSBox drive mounted from
+    there runs out of room as a full disk does. `mount -freesize` only
+    changes what DOS is told, and DOSBox cannot extend a file by a seek on a
+    FAT image, so neither lets a program write until the disk is full."""
+    return ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+            f'mount -t tmpfs -o size={kilobytes}k tmpfs "{folder}" && exec "$@"', "sh"]
+
+
+def small_disks_available() -> bool:
+    """Whether this machine lets small_disk_prefix work (unprivileged user
+    namespaces)."""
+    with tempfile.TemporaryDirectory(prefix="smalldisk-") as folder:
+        run = subprocess.run(small_disk_prefix(folder, 64) + ["true"], capture_output=True)
+        return run.returncode == 0
+
+
 def run_dos(
     folder: str,
     commands: list[Command | str],
@@ -173,11 +192,13 @@ def run_dos(
     drive: str = "C",
     config: dict[str, dict[str, str]] | None = None,
     setup: list[str] | None = None,
+    prefix: list[str] | None = None,
 ) -> list[Result]:
     """Runs the commands, in order, in one DOSBox session with `folder`
     mounted as `drive`, and returns one Result per command. `dosrun` is the
     path of the built DOSRUN.EXE; it is copied into the folder. `config` and
-    `setup` are as write_config takes them."""
+    `setup` are as write_config takes them; `prefix` goes in front of the
+    DOSBox command (small_disk_prefix)."""
     commands = [Command(c) if isinstance(c, str) else c for c in commands]
     dosbox = dosbox_path()
     folder = os.path.abspath(folder)
@@ -212,7 +233,7 @@ def run_dos(
         environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=private)
         try:
             run = subprocess.run(
-                ["timeout", "-k", "5", str(timeout), dosbox, "-conf", conf, "-noconsole", "-exit"],
+                (prefix or []) + ["timeout", "-k", "5", str(timeout), dosbox, "-conf", conf, "-noconsole", "-exit"],
                 cwd=private,
                 env=environment,
                 stdin=subprocess.DEVNULL,

@@ -9,12 +9,17 @@
 #include "extractor/member_header.h"
 #include "extractor/member_messages.h"
 #include "extractor/member_output.h"
+#include "extractor/open_member_file.h"
 #include "extractor/output_path_check.h"
 #include "extractor/run_outcome.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
 namespace {
+
+// The path of the member's file from its create to its close.
+PathText openFile;
+bool fileIsOpen = false;
 
 bool CreateOutputFile(const char* path, FileHandle& handle) {
     ioResult = CreateFile(path, 0, handle);
@@ -62,6 +67,8 @@ MemberFileVerdict OpenMemberFile() {
         return MemberFileRefused;
     }
     BeginOutput(handle);
+    openFile = path;
+    fileIsOpen = true;
     return MemberFileOpen;
 }
 
@@ -70,6 +77,7 @@ MemberFileVerdict OpenMemberFile() {
 void CloseMemberFile(bool whole) {
     (void)whole;
     FlushOutput();
+    fileIsOpen = false;
     SetFileDateTime(memberOutput.handle, memberHeader.modDate, memberHeader.modTime);  // its own errors are ignored
     ioResult = CloseFile(memberOutput.handle);
     // What the system still held for the file may never reach the disk.
@@ -81,4 +89,12 @@ void MemberFileWriteFailed(uint16_t error) {
     ReportIOResult();
     runOutcome.runFailed = true;
     ExitProgram(0);
+}
+
+const PathText* DeleteOpenMemberFile() {
+    if (!fileIsOpen) return nullptr;
+    fileIsOpen = false;
+    CloseFile(memberOutput.handle);
+    DeleteFile(openFile.text);
+    return &openFile;
 }

@@ -4,6 +4,7 @@
 #include "extractor/member_file.h"
 
 MemberOutput memberOutput;
+void (*outputFlushed)() = nullptr;
 
 void BeginOutput(FileHandle handle) {
     memberOutput.handle = handle;
@@ -43,6 +44,7 @@ void FlushOutput() {
         if (error != 0 || done != count) MemberFileWriteFailed(error);
     }
     memberOutput.outPos = memberOutput.crcPos = 1;
+    if (outputFlushed && !memberOutput.discarding) outputFlushed();
 }
 
 #ifndef TARGET_DOS

@@ -21,6 +21,10 @@ struct MemberOutput {
 
 extern MemberOutput memberOutput;
 
+// Called after each flush of the output buffer into the file being written
+// (GORAX.EXE looks there for a Ctrl-Break); none unless set.
+extern void (*outputFlushed)();
+
 // The member's bytes go to the file just opened as `handle`, from an empty
 // buffer.
 void BeginOutput(FileHandle handle);

@@ -40,9 +40,16 @@ void GetCommandInterpreter(CountedString& name, CountedString& switches);
 
 // Copies one file with the interpreter's COPY, its output sent to NUL. True
 // only when the source exists, the launcher reports 0, and the target is
-// there afterwards.
+// there afterwards with the source's size; a target of another size that
+// the COPY made or changed is deleted (a short or empty copy). A COPY ended
+// by Ctrl-Break stops the installation (stop_on_break.h), its piece of a
+// copy deleted first.
 bool CopyFile(const CountedString& source, const CountedString& target);
 
 // Runs the program through the launcher, then puts the cursor shape right
-// again, whatever the child left. True when the launcher reported 0.
+// again, whatever the child left. True when the launcher reported 0. A child
+// ended by Ctrl-Break stops the installation.
 bool RunChild(const CountedString& program, const CountedString& arguments);
+// RunChild of GORAX.EXE, which also stops the installation when the
+// extractor says that it was stopped by Ctrl-Break.
+bool RunExtractor(const CountedString& arguments);

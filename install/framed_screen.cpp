@@ -51,4 +51,10 @@ void DrawFramedScreen() {
     ConsoleSetAttribute(WindowAttribute);
 }
 
+void RestoreTextScreen() {
+    SetVideoMode(ColourTextMode80x25);
+    ConsoleOpen();
+    ConsoleClear();
+}
+
 void RestoreCursorShape() { SetCursorShape(5, 6); }

@@ -9,5 +9,10 @@
 // a picture it is a VESA mode).
 void DrawFramedScreen();
 
+// 80 x 25 colour text again, as DOS's screen is: the mode set undoes the
+// framed screen's palette and border; the console's window is the whole
+// screen, cleared in the colours the mode starts with.
+void RestoreTextScreen();
+
 // Cursor scan lines 5 to 6.
 void RestoreCursorShape();

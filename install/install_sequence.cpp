@@ -2,7 +2,8 @@
 // below are these):
 //   1  the first argument (-NOVESA) and the check for file sharing
 //   2  picture 1, then the framed screen
-//   3  INSTALL.DAT unpacked into the distribution directory
+//   3  INSTALL.DAT unpacked into the distribution directory, once a file
+//      can be made there
 //   4  the install directory asked for; Escape goes on with 10
 //   5  the directory made and the package's files copied into it
 //   6  the configuration utility, which writes CONFIG.1
@@ -28,13 +29,14 @@
 #include "install/package_files.h"
 #include "install/stop_on_break.h"
 #include "install/current_directory.h"
+#include "install/distribution_disk.h"
+#include "install/exit_codes.h"
 #include "install/text_helpers.h"
 #include "platform/console.h"
 #include "platform/critical_error.h"
 #include "platform/directory.h"
 #include "platform/file_sharing.h"
 #include "platform/process.h"
-#include "platform/video_bios.h"
 #include "splash/show_picture.h"
 
 namespace {
@@ -53,6 +55,7 @@ struct InstallerState {
     CountedString savedDir;
     uint8_t lastKey;
     uint8_t unusableFields;  // lines about unusable fields of CONFIG.1 written
+    uint8_t exitCode;        // 0, or the first reason the installation did not complete (exit_codes.h)
 };
 
 InstallerState state;
@@ -60,6 +63,12 @@ InstallerState state;
 CountedString Text(const char* text) { return MakeText(text); }
 void CodedLine(const char* text) { WriteCodedLine(MakeText(text)); }
 void CentredLine(const CountedString& text) { WritePlainLine(CentreText(text, TextWidth)); }
+
+// The installation goes on, as it always did, but will not end with 0:
+// the first failure gives the exit code.
+void NoteIncomplete(uint8_t exitCode) {
+    if (state.exitCode == 0) state.exitCode = exitCode;
+}
 
 // Only the first argument counts, upper-cased.
 bool FirstArgumentIsNoVesa() {
@@ -88,14 +97,6 @@ void ShowSplash(uint8_t number) {
 void ShowSplashAndWait(uint8_t number) {
     ShowSplash(number);
     if (!state.noVesa) WaitForKey();
-}
-
-// 80 x 25 colour text, the window the whole screen, cleared in the colours
-// the mode starts with.
-void SwitchToTextMode() {
-    SetVideoMode(ColourTextMode80x25);
-    ConsoleOpen();
-    ConsoleClear();
 }
 
 // Why a typed directory cannot be used; null when it can. Each fits the
@@ -140,6 +141,7 @@ void MakeDirectoryAndCopy() {
     ShowExplanation(CopyHeading);
     state.savedDir = SaveCurrentDirectory();
     if (MakePath(state.installDir)) {
+        NoteIncomplete(ExitInstallDirNotMade);
         CodedLine("@X4FError creating directory! ");
         WaitForKey();
         CodedLine("@X4F                          ");
@@ -159,6 +161,7 @@ void MakeDirectoryAndCopy() {
             AppendText(line, " to ");
             Append(line, target);
         } else {
+            NoteIncomplete(ExitPackageFileNotCopied);
             line = Text("Error copying:");
             Append(line, name);
         }
@@ -178,10 +181,11 @@ bool RunConfigurationAndFirstRun() {
     ShowExplanation(ConfigNotice);
     if (WaitAtPrompt()) return false;
 
-    SwitchToTextMode();
+    RestoreTextScreen();
     state.savedDir = SaveCurrentDirectory();
     CountedString arguments = Text("1 ");
     Append(arguments, state.installDir);
+    EnterStep(StepConfiguration);
     RunChild(Text("CONFIG"), arguments);
     EnterStep(StepBeforeFirstRun);
     // A configuration utility may leave us in another directory; DCREATE.BAT
@@ -193,13 +197,14 @@ bool RunConfigurationAndFirstRun() {
     CodedLine(PressAnyKey);
     if (WaitAtPrompt()) return false;
 
-    SwitchToTextMode();
+    RestoreTextScreen();
     CountedString interpreter;
     GetCommandInterpreter(interpreter, arguments);
     if (arguments.length != 0) AppendChar(arguments, ' ');
     AppendText(arguments, "/C DCREATE.BAT ");
     Append(arguments, state.installDir);
     AppendText(arguments, " 1");
+    EnterStep(StepFirstRun);
     RunChild(interpreter, arguments);
     EnterStep(StepBeforeUnpacking);
     ChangeBackTo(state.savedDir);
@@ -244,7 +249,7 @@ void Extract(const PackageArchive& row, const CountedString& field) {
     Append(arguments, TargetDirectory(row, field));
     AppendChar(arguments, '\\');
     AppendText(arguments, row.redirection);
-    RunChild(Text("GORAX.EXE"), arguments);
+    RunExtractor(arguments);
 }
 
 // Step 8; false when CONFIG.1 could not be opened.
@@ -254,6 +259,7 @@ bool ExtractPackageArchives() {
     AppendText(configName, "\\CONFIG.1");
     FileHandle handle;
     if (OpenConfigFile(configName, handle) != 0) {
+        NoteIncomplete(ExitConfigRecordUnread);
         CountedString line = Text("\xFE Error reading ");
         Append(line, configName);
         WritePlainLine(line);
@@ -292,6 +298,7 @@ bool ExtractPackageArchives() {
 }  // namespace
 
 uint8_t RunInstaller() {
+    state.exitCode = 0;
     // The installer's own DOS calls fail on a critical error, for the whole
     // run, so that each takes its failure path and nobody is asked; a
     // Ctrl-Break stops it in order. The children get DOS's handlers through
@@ -307,20 +314,22 @@ uint8_t RunInstaller() {
     }
     // 2: picture 1, then the framed screen.
     ShowSplashAndWait(1);
-    SwitchToTextMode();
+    RestoreTextScreen();
     DrawFramedScreen();
 
-    // 3: the installation files, unpacked before the question.
+    // 3: the installation files, unpacked before the question, on a disk
+    // that takes them.
     ShowExplanation(Welcome);
+    StopUnlessDistributionDiskWritable();
     CodedLine("@X45Extracting files needed for install.");
-    RunChild(Text("GORAX.EXE"), Text("INSTALL.DAT . >NUL"));
+    RunExtractor(Text("INSTALL.DAT . >NUL"));
 
     AskForInstallDir();
     if (state.lastKey == KeyEscape) {
         CodedLine("@X4F");
     } else {
         MakeDirectoryAndCopy();
-        if (RunConfigurationAndFirstRun() && !ExtractPackageArchives()) return 0;
+        if (RunConfigurationAndFirstRun() && !ExtractPackageArchives()) return state.exitCode;
         ShowClosingNotes(state.installDir);
     }
 
@@ -328,7 +337,7 @@ uint8_t RunInstaller() {
     // directory.
     ShowSplashAndWait(2);
     ShowSplashAndWait(3);
-    SwitchToTextMode();
+    RestoreTextScreen();
     ChangeDirectoryAndDrive(state.installDir);
-    return 0;
+    return state.exitCode;
 }

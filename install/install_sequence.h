@@ -4,10 +4,13 @@
 #pragma once
 #include <stdint.h>
 
-// Runs the whole sequence and returns the exit code of an orderly end (0).
-// Failures that must stop the installer (a directory it cannot go back to,
-// a configuration record it cannot read, a picture it cannot show) end the
-// program from inside, with their own exit codes.
+// Runs the whole sequence and returns the exit code of its end: 0, or the
+// first reason the installation did not complete (exit_codes.h: the install
+// directory not made, a package file not copied, CONFIG.1 not read), the
+// texts and screens being what they always are. Failures that must stop the
+// installer (a distribution disk that takes no file, a directory it cannot
+// go back to, a configuration record it cannot read, a picture it cannot
+// show) end the program from inside, with their own exit codes.
 //
 // From its start to the end of the program, a critical error in one of the
 // installer's own DOS calls fails that call (platform/critical_error.h):

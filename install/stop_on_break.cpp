@@ -2,12 +2,11 @@
 
 #include "install/console_text.h"
 #include "install/current_directory.h"
+#include "install/framed_screen.h"
 #include "install/key_input.h"
 #include "install/text_helpers.h"
-#include "platform/console.h"
 #include "platform/ctrl_break.h"
 #include "platform/process.h"
-#include "platform/video_bios.h"
 
 namespace {
 
@@ -15,7 +14,9 @@ const char* const StepTexts[] = {
     "before anything was installed.",
     "while copying the package files.",
     "after copying, before CONFIG.",
+    "while CONFIG ran.",
     "after CONFIG, before the first run.",
+    "during the first run.",
     "after the first run, before unpacking.",
     "while unpacking the package archives.",
     "after the installation was complete.",
@@ -36,10 +37,11 @@ void BeginBreakWatch() {
 void EnterStep(InstallStep step) { currentStep = step; }
 
 void StopIfBreakRequested() {
-    if (!BreakRequested()) return;
-    SetVideoMode(ColourTextMode80x25);
-    ConsoleOpen();
-    ConsoleClear();
+    if (BreakRequested()) StopForBreak();
+}
+
+void StopForBreak() {
+    RestoreTextScreen();
     CountedString line = MakeText("\xFE Ctrl-Break: the installation stopped ");
     AppendText(line, StepTexts[currentStep]);
     WritePlainLine(line);

@@ -4,6 +4,7 @@
 #include "launcher/launcher.h"
 #include "launcher/name_delimiters.h"
 #include "launcher/path_qualification.h"
+#include "platform/files.h"
 
 LauncherState launcher;
 
@@ -17,12 +18,27 @@ void TrimLeadingBlanks(CountedString& s) {
     DeletePart(s, 1, blanks);
 }
 
+// A driver's device (EMMXXXX0, a CD-ROM driver's name, ...) is found like
+// CON under any directory and extension, and no list can know its name. DOS
+// says what a name is once it is opened: for reading, which changes nothing
+// (a file's date stays; a device is only told that it is opened). A name
+// that cannot be opened at all is no program to start either.
+bool IsCharacterDevice(const CountedString& path) {
+    FileHandle handle;
+    if (OpenFile(path.text, AccessRead | ShareDenyNone, handle) != 0) return true;
+    uint16_t information = 0;
+    uint16_t error = GetDeviceInformation(handle, information);
+    CloseFile(handle);
+    return error != 0 || (information & DeviceInfoCharacterDevice) != 0;
+}
+
 // One candidate of ResolveProgram, in the current directory or in a PATH
 // directory: a name with an extension is tested as it stands, one without
-// gets each of the three extensions in turn.
+// gets each of the three extensions in turn. What is found must be a file.
 int16_t TestQualified(CountedString& name, int16_t flags, int16_t extKind) {
-    if (extKind != 0) return (flags & fileExists) ? extKind : static_cast<int16_t>(NotFound);
-    return TryExtensions(name);
+    int16_t found = extKind != 0 ? ((flags & fileExists) ? extKind : static_cast<int16_t>(NotFound)) : TryExtensions(name);
+    if (found != NotFound && IsCharacterDevice(name)) return NotFound;
+    return found;
 }
 
 }  // namespace
@@ -67,7 +83,8 @@ int16_t ResolveProgram(CountedString& name) {
     if (flags < 0) return flags;
     if ((flags & hasWildcards) || path.baseName.length == 0) return InvalidName;
     // DOS finds a device under any directory and extension and would load
-    // it as an empty program; every candidate below has this base name.
+    // it as an empty program; every candidate below has this base name. The
+    // devices every DOS has are known by name; a driver's are asked after.
     if (IsDeviceName(path.baseName.text, path.baseName.length)) return NotFound;
 
     int16_t extKind = 0;

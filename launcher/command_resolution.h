@@ -1,8 +1,10 @@
 // The front half of a run: which command interpreter runs batch files and
 // empty program names, and which file a program name means (current
 // directory first, then each PATH directory; ".COM", ".EXE", ".BAT"). A
-// name whose base name is a DOS device (NUL.EXE, C:\X\prn.com, CON) is not
-// found: DOS would load the device as an empty program.
+// name whose base name is a DOS device (NUL.EXE, C:\X\prn.com, CON), or that
+// DOS reports as a character device once it is opened (a driver's device
+// such as EMMXXXX0), is not found: DOS would load the device as an empty
+// program.
 #pragma once
 #include <stdint.h>
 

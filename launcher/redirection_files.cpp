@@ -68,11 +68,15 @@ void CloseRedirectionFiles(RedirectionFiles& files) {
     }
 }
 
-void AbandonRedirectionFiles(RedirectionFiles& files) {
-    CloseRedirectionFiles(files);
+void DeleteCreatedRedirectionFiles(RedirectionFiles& files) {
     for (uint16_t h = 0; h < 3; ++h) {
         if (!files.created[h]) continue;
         DeleteFile(files.names[h]);
         files.created[h] = false;
     }
+}
+
+void AbandonRedirectionFiles(RedirectionFiles& files) {
+    CloseRedirectionFiles(files);
+    DeleteCreatedRedirectionFiles(files);
 }

@@ -2,7 +2,8 @@
 // each of them as it was: every file is opened (a missing output file
 // created) before any is changed, a file created for a run that is refused
 // after all is deleted again, and ">" cuts a file that was there only once
-// every redirection of the run is in place.
+// the whole swap-out is written and every redirection of the run is in
+// place.
 #pragma once
 #include <stdint.h>
 
@@ -29,6 +30,8 @@ uint16_t CutRedirectionFiles(RedirectionFiles& files);
 // Closes the handles that are still open (a standard handle that took a
 // file over keeps it).
 void CloseRedirectionFiles(RedirectionFiles& files);
+// The files this run created deleted (their handles closed already).
+void DeleteCreatedRedirectionFiles(RedirectionFiles& files);
 // The run is refused after all: the handles closed, the files this run
 // created deleted.
 void AbandonRedirectionFiles(RedirectionFiles& files);

@@ -2,6 +2,7 @@
 #include "launcher/launcher.h"
 
 #include "launcher/command_resolution.h"
+#include "launcher/redirection_targets.h"
 #include "launcher/redirections.h"
 #include "launcher/run_results.h"
 #include "launcher/start_child.h"
@@ -9,18 +10,22 @@
 
 namespace {
 
-// What DOS passes to a child: a count byte, the text and a carriage return
-// in 128 bytes.
-enum : uint16_t { MaxCommandTail = 126 };
-
-uint16_t Run(CountedString& program, CountedString& arguments, uint16_t swapOptions, uint16_t neededParagraphs,
-             RedirectionSlots& slots) {
+// Steps up to the redirections: the program resolved, a batch file or an
+// empty name turned into an interpreter call, the redirections taken out
+// and judged. 0 or the result that ends the run. Its frame (the names of
+// the files the run starts among it) is gone before the child is started.
+[[gnu::noinline]] uint16_t PrepareRun(CountedString& program, CountedString& arguments, RedirectionSlots& slots) {
     FindCommandInterpreter();
     int16_t kind = ResolveProgram(program);
     if (kind <= 0) return static_cast<uint16_t>(ProgramNotFound + (-kind));
 
+    // The files this run starts, which no redirection may write.
+    CountedString running[2];
+    uint16_t runningCount = 0;
+    if (kind != InterpreterOnly) running[runningCount++] = program;
     if (kind == BatchFile || kind == InterpreterOnly) {
         if (launcher.interpreterPath.length == 0) return NoCommandInterpreter;
+        running[runningCount++] = launcher.interpreterPath;
         CountedString text = launcher.interpreterArgs;
         if (kind == BatchFile) {
             AppendText(text, "/c ");
@@ -36,7 +41,12 @@ uint16_t Run(CountedString& program, CountedString& arguments, uint16_t swapOpti
     Assign(operators, "<>");
     uint16_t p = FirstOf(arguments, operators);
     if (p > 0 && !ParseRedirections(arguments, p, slots)) return BadRedirection;
+    return CheckRedirectionTargets(slots, running, runningCount);
+}
 
+uint16_t Run(CountedString& program, CountedString& arguments, uint16_t swapOptions, uint16_t neededParagraphs,
+             RedirectionSlots& slots) {
+    if (uint16_t refused = PrepareRun(program, arguments, slots)) return refused;
     if (arguments.length > MaxCommandTail) return CommandLineTooLong;
     return StartChild(program, arguments, swapOptions, neededParagraphs, slots);
 }

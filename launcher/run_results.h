@@ -23,4 +23,10 @@ enum : uint16_t {
     // text is refused before anything is allocated or swapped, with a stage
     // no child's status can give.
     CommandLineTooLong = 0x0701,
+    // A redirection that would destroy what is about to run: a ">" or ">>"
+    // file (of either output stream) that is the program, the batch file or
+    // the command interpreter of the run.
+    RedirectionOntoProgram = 0x0702,
+    // A redirection name with "?" or "*": no file can be meant by it.
+    RedirectionWildcard = 0x0703,
 };

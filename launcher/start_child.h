@@ -8,5 +8,9 @@
 #include "common/counted_string.h"
 #include "launcher/redirections.h"
 
+// What DOS passes to a child: a count byte, the text and a carriage return
+// in 128 bytes. RunProgram refuses a longer text before it gets here.
+enum : uint16_t { MaxCommandTail = 126 };
+
 uint16_t StartChild(const CountedString& programPath, const CountedString& argumentText, uint16_t swapOptions,
                     uint16_t neededParagraphs, const RedirectionSlots& slots);

@@ -25,3 +25,10 @@ bool EndCriticalErrorGuard();
 enum : uint8_t { MaxFailingDepth = 4 };
 void BeginFailingCriticalErrors();
 void EndFailingCriticalErrors();
+
+// What the last critical error the failing handler failed was, as the DOS
+// error code it stands for (19 + the code DOS hands the handler): 19 the
+// disk is write-protected, 21 the drive is not ready, ... 0 when none was
+// failed since the last time it was taken. Taking it clears it.
+enum : uint16_t { DosErrorWriteProtected = 19, DosErrorDriveNotReady = 21 };
+uint16_t TakeFailedCriticalError();

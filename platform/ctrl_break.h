@@ -13,5 +13,13 @@
 #pragma once
 
 void BeginBreakCatch();
-// True once a break has been noted since BeginBreakCatch.
+// DOS's Ctrl-C exit alone (interrupt 23h), for a program that reads no keys
+// of its own: DOS meets a break at its next call (at once with BREAK ON)
+// and asks interrupt 23h, which notes it and lets DOS go on. DOS takes
+// interrupt 23h back from the program segment prefix however the program
+// ends, the BIOS's 1Bh it does not: a program that DOS may end on its own
+// (after a critical error answered "Abort") must leave 1Bh alone.
+void BeginDosBreakCatch();
+// True once a break has been noted since BeginBreakCatch or
+// BeginDosBreakCatch.
 bool BreakRequested();

@@ -50,6 +50,10 @@ uint16_t OpenFile(const char* path, uint8_t accessMode, FileHandle& handle);
 // instead, so that another name for its data (a hard link, a symbolic one)
 // keeps what it holds.
 uint16_t CreateFile(const char* path, uint8_t attributes, FileHandle& handle);
+// Creates a new file under a name nobody has in the directory (DOS 5Ah).
+// `directory` is a zero-terminated path ending in a backslash, in a buffer
+// with room for 13 more characters: the name chosen is appended to it.
+uint16_t CreateUniqueFile(char* directory, uint8_t attributes, FileHandle& handle);
 uint16_t CloseFile(FileHandle handle);
 // `done` is the number of bytes moved; fewer than asked is not an error by
 // itself (end of file on reading, a full disk on writing).

@@ -7,6 +7,8 @@
 #include <stdint.h>
 
 #include "launcher/dos/resident_layout.h"
+#include "launcher/path_qualification.h"
+#include "launcher/start_child.h"
 #include "platform/dos/dos_records.h"
 #include "platform/far_memory.h"
 
@@ -92,7 +94,7 @@ struct ResidentArea {
     uint16_t duplicates[STANDARD_HANDLES];
     char programPath[RES_PROGRAM_PATH_BYTES];
     uint8_t commandTail[RES_COMMAND_TAIL_BYTES];
-    uint8_t stack[RES_STACK_TOP - RES_STACK];
+    uint8_t stack[RES_STACK_BYTES];
     uint8_t unused1;
     SwapControlBlock controlBlock;
     BlockDescriptor descriptor;
@@ -137,6 +139,13 @@ CHECK_RESIDENT(childBreakVector, RES_CHILD_BREAK_VECTOR);
 CHECK_RESIDENT(childCriticalVector, RES_CHILD_CRITICAL_VECTOR);
 #undef CHECK_RESIDENT
 static_assert(sizeof(ResidentArea) == RESIDENT_AREA_BYTES, "the resident area is 88 paragraphs");
+// What its parts must hold (resident_layout.h says why).
+static_assert(RES_PROGRAM_PATH_BYTES >= RES_PROGRAM_PATH_MIN_BYTES && RES_PROGRAM_PATH_MIN_BYTES == MaxFullPath + 1,
+              "resident area: a qualified program path and its zero byte");
+static_assert(RES_COMMAND_TAIL_BYTES >= RES_COMMAND_TAIL_MIN_BYTES && RES_COMMAND_TAIL_MIN_BYTES == 1 + MaxCommandTail + 1,
+              "resident area: the longest command tail RunProgram passes, with its count and carriage return");
+static_assert(RES_STACK_BYTES >= RES_STUB_STACK_FRAME_BYTES + RES_STACK_HEADROOM_BYTES,
+              "resident area: the stub's frames and the room DOS, the drivers and interrupts take on its stack");
 // The PSP's file control blocks are where the area's own use begins.
 static_assert(RES_SAVE_START == offsetof(ProgramSegmentPrefix, fcb1), "resident area: saved part");
 

@@ -3,12 +3,18 @@
 // 1. The other blocks go to the medium first, behind the room the main
 //    block's paragraphs take at the start of the stream.
 // 2. The resident area is built: the read-back routine, the stub, the
-//    records, the handles (with the redirections), the parameter block.
-// 3. EnterResidentStub calls WriteMainBlock, which writes the main block
-//    last. That write is the snapshot of the program's own code, data and
-//    stack that the read-back brings back, so everything the continuation
-//    needs is in place before it, and nothing the program does after it
-//    survives the child (apart from the resident area itself).
+//    records, the handle table the child gets, the parameter block; the
+//    redirection files are opened, which changes none of them (a missing
+//    output file is created, and deleted again if the run goes no further).
+// 3. EnterResidentStub calls SwapOutAndRedirect, which writes the main
+//    block last. That write is the snapshot of the program's own code, data
+//    and stack that the read-back brings back, so everything the
+//    continuation needs is in place before it, and nothing the program does
+//    after it survives the child (apart from the resident area itself).
+// 4. Only then, with the whole swap-out on the medium, do the redirections
+//    take effect: the standard handles move onto the files and each ">"
+//    file that was there is cut. So a swap-out that fails (a full swap
+//    disk) leaves every file as it was.
 //
 // What the program finds again afterwards, as it was before the call:
 // - its disk transfer area (DOS moves it for the child and does not put it
@@ -51,6 +57,10 @@ enum : uint16_t { NotRedirected = 0xFFFF };
 
 uint8_t residentSave[ResidentSaveBytes];  // PSP:5Ch to 57Fh, put back after the child
 BlockDescriptor mainDescriptor;
+// Opened before the main block is written: as the snapshot has them, the
+// names and what this run created are still true after the child (the
+// handles are not: they were closed before it ran).
+RedirectionFiles redirectionFiles;
 
 FarPointer Psp() { return MakeFarPointer(GetProgramSegment(), 0); }
 
@@ -105,20 +115,21 @@ uint16_t WriteOtherBlocks() {
     return 0;
 }
 
-// Called by EnterResidentStub: the main block's saved paragraphs, written
-// last, then the medium finished. Nonzero: the medium is released.
+// The swap file's entry of the handle table: the table is already the
+// child's, with every entry from 5 on closed, but the main block is still
+// to be written through it.
+bool SwapFileInTable(FileHandle file) { return swapControl.swapMethod == MethodFile && file < PspJobFileEntries; }
+
+// The main block's saved paragraphs, written last, then the medium
+// finished. Nonzero: the medium is released.
 uint16_t WriteMainBlock() {
     FarPointer psp = Psp();
-    // The handle table is already the child's, with the swap file's entry
-    // closed: it is opened up for these last writes, and closed in both
-    // tables afterwards, since the file is closed for good.
     FileHandle file = swapControl.mediumHandle;
-    bool toFile = swapControl.swapMethod == MethodFile && file < PspJobFileEntries;
-    if (toFile) FarWriteByte(psp, PspJobFileTable + file, FarReadByte(psp, ResSavedJobFileTable + file));
     FarPointer firstSaved = MakeFarPointer(static_cast<uint16_t>(mainDescriptor.blockSegment + (MainBlockFirstByte >> 4)), 0);
     uint16_t error = WriteStream(0, firstSaved, mainDescriptor.savedParagraphs);
     if (error == 0) error = FinishSwapOut();
-    if (toFile) {
+    // The file is closed for good: its entry is closed in both tables.
+    if (SwapFileInTable(file)) {
         FarWriteByte(psp, PspJobFileTable + file, ClosedHandle);
         FarWriteByte(psp, ResSavedJobFileTable + file, ClosedHandle);
     }
@@ -144,7 +155,9 @@ void BuildResidentRoutines() {
 
 // The child inherits handles 0 to 4 only, from a 20-entry table in
 // the PSP. The table pointer is set to that table too, so a program that
-// moved its handle table elsewhere still hands the child the right one.
+// moved its handle table elsewhere still hands the child the right one. The
+// swap file's entry stays open until the main block is written through it,
+// so that no redirection file opened meanwhile takes its place.
 void SaveHandleTable() {
     FarPointer psp = Psp();
     FarCopy(psp, ResSavedJobFileTable, psp, PspJobFileTable, PspJobFileEntries);
@@ -153,6 +166,8 @@ void SaveHandleTable() {
     FarWriteWord(psp, PspHandleTableSize, PspJobFileEntries);
     WriteFarPointer(psp, PspHandleTablePointer, MakeFarPointer(GetProgramSegment(), PspJobFileTable));
     FarFill(psp, PspJobFileTable + FirstHiddenHandle, ClosedHandle, PspJobFileEntries - FirstHiddenHandle);
+    FileHandle file = swapControl.mediumHandle;
+    if (SwapFileInTable(file)) FarWriteByte(psp, PspJobFileTable + file, FarReadByte(psp, ResSavedJobFileTable + file));
 }
 
 void RestoreHandleTable() {
@@ -187,13 +202,14 @@ void UndoRedirections(const uint16_t duplicates[3]) {
     }
 }
 
-// Every file is opened before any standard handle moves, and a ">" file
-// that was there is cut only once all of them are in place: a refused run
-// leaves each file as it was (one it created is deleted again).
-uint16_t RedirectStandardHandles(const RedirectionSlots& slots) {
-    RedirectionFiles files;
-    uint16_t error = OpenRedirectionFiles(slots, files);
+// The files opened before: each standard handle onto its file, then each
+// ">" file that was there cut, the files' own handles closed (the standard
+// handles hold them now) and the duplicates put out of the child's sight.
+// On a failure everything is undone and the files this run created are
+// deleted.
+uint16_t RedirectStandardHandles(RedirectionFiles& files) {
     uint16_t duplicates[3] = {NotRedirected, NotRedirected, NotRedirected};
+    uint16_t error = 0;
     for (FileHandle h = 0; h < 3 && error == 0; ++h)
         if (files.handles[h] != NoFile) error = RedirectHandle(h, files.handles[h], duplicates[h]);
     if (error == 0) error = CutRedirectionFiles(files);
@@ -202,13 +218,26 @@ uint16_t RedirectStandardHandles(const RedirectionSlots& slots) {
         AbandonRedirectionFiles(files);
         return static_cast<uint16_t>(RedirectionFailed + (error & 0xFF));
     }
-    CloseRedirectionFiles(files);  // the standard handles hold them now
+    CloseRedirectionFiles(files);
     FarPointer psp = Psp();
     for (uint16_t h = 0; h < 3; ++h) FarWriteWord(psp, static_cast<uint16_t>(ResDuplicates + 2 * h), duplicates[h]);
-    // The duplicates stay out of the child's sight.
     FarCopy(psp, ResHiddenHandles, psp, PspJobFileTable + FirstHiddenHandle, HiddenHandles);
     FarFill(psp, PspJobFileTable + FirstHiddenHandle, ClosedHandle, HiddenHandles);
     return 0;
+}
+
+// Called by EnterResidentStub: the rest of the swap-out, then the
+// redirections. Nonzero: nothing of the run is left (the medium released,
+// the handles back, the files as they were).
+uint16_t SwapOutAndRedirect() {
+    uint16_t error = WriteMainBlock();
+    if (error != 0) {
+        AbandonRedirectionFiles(redirectionFiles);
+        return error;
+    }
+    error = RedirectStandardHandles(redirectionFiles);
+    if (error != 0) ReleaseMedium();
+    return error;
 }
 
 // The parameter block, the file control blocks, the command tail, the path.
@@ -259,30 +288,31 @@ uint16_t SwapAndExec(uint16_t options, const CountedString& programPath, const C
         uint16_t failOffset = static_cast<uint16_t>(ResStub + (CriticalErrorFails - ResidentStubMaster));
         SetInterruptVector(CriticalErrorVector, MakeFarPointer(GetProgramSegment(), failOffset));
         SaveHandleTable();
-        result = RedirectStandardHandles(slots);
-        if (result != 0) {
+        uint16_t error = OpenRedirectionFiles(slots, redirectionFiles);
+        if (error != 0) {
             RestoreHandleTable();
             ReleaseMedium();
+            result = static_cast<uint16_t>(RedirectionFailed + (error & 0xFF));
         }
     }
     if (result == 0) {
         BuildExecParameters(programPath, argumentText);
         WriteFarPointer(psp, ResSavedDivideVector, GetInterruptVector(DivideErrorVector));
         SetInterruptVector(DivideErrorVector, MakeFarPointer(GetProgramSegment(), ResStubReturn));
-        result = EnterResidentStub(GetProgramSegment(), WriteMainBlock);
-        // Back from the child, or the main block could not be written.
+        result = EnterResidentStub(GetProgramSegment(), SwapOutAndRedirect);
+        // Back from the child, or refused with everything undone.
         SetInterruptVector(DivideErrorVector, ReadFarPointer(psp, ResSavedDivideVector));
         uint16_t execResult = FarReadWord(psp, ResExecResult);
         uint16_t execFlags = FarReadWord(psp, ResExecFlags);
-        if (result != 0) {
-            uint16_t duplicates[3];
-            for (uint16_t h = 0; h < 3; ++h) duplicates[h] = FarReadWord(psp, static_cast<uint16_t>(ResDuplicates + 2 * h));
-            FarCopy(psp, PspJobFileTable + FirstHiddenHandle, psp, ResHiddenHandles, HiddenHandles);
-            UndoRedirections(duplicates);
-        }
         RestoreHandleTable();
-        if (result == 0) {
-            result = (execFlags & 1) ? static_cast<uint16_t>(LoadFailed + (execResult & 0xFF)) : GetChildReturnCode();
+        if (result == 0 && (execFlags & 1)) {
+            // DOS refused to load the child: the files this run created for
+            // it are deleted again. (A ">" file that was there has been cut:
+            // DOS loads and starts a program in one call.)
+            DeleteCreatedRedirectionFiles(redirectionFiles);
+            result = static_cast<uint16_t>(LoadFailed + (execResult & 0xFF));
+        } else if (result == 0) {
+            result = GetChildReturnCode();
         }
     }
     // The vectors first: until the prefix area is put back they point at

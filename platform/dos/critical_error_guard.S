@@ -18,10 +18,21 @@ criticalErrorSeen:
     .byte 0
 
 // The failing handler: answers "fail" (AL = 3), and the call returns to the
-// program with carry set and error 83.
+// program with carry set and error 83. It keeps what the error was (the low
+// byte of DI: 0 write-protected, 2 drive not ready, ...), plus one, so that
+// 0 is none.
     .globl CriticalErrorFailsCall
 CriticalErrorFailsCall:
+    pushw %ax
+    movw %di, %ax
+    incb %al
+    movb %al, %cs:failedCriticalError
+    popw %ax
     movb $3, %al
     iret
+
+    .globl failedCriticalError
+failedCriticalError:
+    .byte 0
 
     .section .note.GNU-stack, "", @progbits

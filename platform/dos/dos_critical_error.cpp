@@ -6,7 +6,8 @@
 extern "C" {
 void CriticalErrorHandler();
 void CriticalErrorFailsCall();
-extern uint8_t criticalErrorSeen;  // in the code segment
+extern uint8_t criticalErrorSeen;    // in the code segment
+extern uint8_t failedCriticalError;  // the code DOS gave the failing handler, plus one; 0 none
 }
 
 namespace {
@@ -34,6 +35,13 @@ bool EndCriticalErrorGuard() {
 }
 
 FarPointer FailingCriticalErrorHandler() { return InCode(reinterpret_cast<const void*>(&CriticalErrorFailsCall)); }
+
+uint16_t TakeFailedCriticalError() {
+    FarPointer failed = InCode(&failedCriticalError);
+    uint8_t code = FarReadByte(failed, 0);
+    FarWriteByte(failed, 0, 0);
+    return code == 0 ? 0 : static_cast<uint16_t>(DosErrorWriteProtected + code - 1);
+}
 
 void BeginFailingCriticalErrors() {
     if (failingDepth == MaxFailingDepth) {

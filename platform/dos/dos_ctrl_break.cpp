@@ -13,24 +13,33 @@ namespace {
 enum : uint8_t { BiosBreakVector = 0x1B, DosBreakVector = 0x23 };
 
 bool catching;
+bool catchingBios;
 FarPointer biosBreakBefore;
+
+void CatchDosBreak() {
+    FarWriteByte(InCode(&breakRequested), 0, 0);
+    SetInterruptVector(DosBreakVector, InCode(reinterpret_cast<const void*>(&BreakCatchHandler)));
+    catching = true;
+}
 
 }  // namespace
 
 void BeginBreakCatch() {
     if (catching) return;
-    FarWriteByte(InCode(&breakRequested), 0, 0);
+    CatchDosBreak();
     biosBreakBefore = GetInterruptVector(BiosBreakVector);
-    FarPointer handler = InCode(reinterpret_cast<const void*>(&BreakCatchHandler));
-    SetInterruptVector(BiosBreakVector, handler);
-    SetInterruptVector(DosBreakVector, handler);
-    catching = true;
+    SetInterruptVector(BiosBreakVector, InCode(reinterpret_cast<const void*>(&BreakCatchHandler)));
+    catchingBios = true;
+}
+
+void BeginDosBreakCatch() {
+    if (!catching) CatchDosBreak();
 }
 
 bool BreakRequested() { return catching && FarReadByte(InCode(&breakRequested), 0) != 0; }
 
 void EndBreakCatchAtExit() {
-    if (!catching) return;
+    if (!catchingBios) return;
     SetInterruptVector(BiosBreakVector, biosBreakBefore);
-    catching = false;
+    catchingBios = false;
 }

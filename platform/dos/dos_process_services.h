@@ -1,7 +1,8 @@
 // The DOS services a program needs to start a child of its own making: the
 // handle table (duplicate 45h, force-duplicate 46h, remote query 440Ah),
-// create-unique-file (5Ah), file-name parsing into a file control block
-// (29h) and the child's return code (4Dh). Each returns 0 or the DOS error.
+// file-name parsing into a file control block (29h) and the child's return
+// code (4Dh). Each returns 0 or the DOS error. (Create-unique-file, which
+// the swap file takes, is a service of platform/files.h.)
 #pragma once
 #include <stdint.h>
 
@@ -14,9 +15,6 @@ uint16_t ForceDuplicateHandle(FileHandle source, FileHandle target);
 // Bit 15 of the device information DOS reports for the handle: the file
 // lies on a network drive.
 uint16_t IsHandleRemote(FileHandle handle, bool& remote);
-// `directory` is a zero-terminated path ending in a backslash, in a buffer
-// with room for 13 more characters: DOS appends the name it chose.
-uint16_t CreateUniqueFile(char* directory, uint8_t attributes, FileHandle& handle);
 // Parses the file name at `text` into the 16-byte control block at `fcb`,
 // skipping leading separators. Returns where parsing stopped.
 FarPointer ParseFileName(FarPointer text, FarPointer fcb);

@@ -43,9 +43,9 @@ class Work:
         self.commands.append(dosbox.Command(line, directory=directory, capture_stdout=capture_stdout))
         return len(self.commands) - 1
 
-    def run(self, config=None, setup=None, timeout=240):
+    def run(self, config=None, setup=None, timeout=240, prefix=None):
         self.results = dosbox.run_dos(self.folder, self.commands, dosbox.program("DOSRUN.EXE"),
-                                      timeout=timeout, config=config, setup=setup)
+                                      timeout=timeout, config=config, setup=setup, prefix=prefix)
         report = self.path("CHILD.TXT")
         self.report = []
         if os.path.exists(report):

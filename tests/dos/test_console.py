@@ -56,20 +56,20 @@ SCENARIOS = [
     dosbox.Scenario("FRAME", "CONTEST.EXE frame", "Enter"),
     dosbox.Scenario("VESA", "CONTEST.EXE vesa", "Enter Enter"),
     dosbox.Scenario("CODES", "CONTEST.EXE codes", "Enter"),
-    dosbox.Scenario("KEYS", "CONTEST.EXE keys", '"ab" F11 F12 CtrlBreak GreyLeft Left Ctrl+A Enter'),
+    dosbox.Scenario("KEYS", "CONTEST.EXE keys", '"ab" F11 F12 CtrlBreak GreyLeft Left Ctrl+A Enter', runs_out=True),
     dosbox.Scenario("OVER", f"CONTEST.EXE edit {DEFAULT}", 'Home "D" Right "x" Enter Enter'),
     dosbox.Scenario("LIMITS", "CONTEST.EXE edit -", f'"{"q" * 76}" Home Ins Ins Ins Ins Ins Ins Enter Enter'),
     dosbox.Scenario("WRAP", "CONTEST.EXE edit -", f'"{"w" * 75}" Home Ins Ins Ins End Left Left Right Backspace Enter Enter'),
     dosbox.Scenario("ESCAPE", f"CONTEST.EXE edit {DEFAULT}", 'Home "XY" Backspace Esc Enter'),
     dosbox.Scenario("EXTEND", f"CONTEST.EXE edit {DEFAULT}", 'F11 F12 Del PgUp F1 CtrlBreak #1B00 GreyLeft "Z" Enter Enter'),
-    dosbox.Scenario("USEDUP", f"CONTEST.EXE edit {DEFAULT}", '"ab"'),
+    dosbox.Scenario("USEDUP", f"CONTEST.EXE edit {DEFAULT}", '"ab"', runs_out=True),
     dosbox.Scenario("CHILD", "CONTEST.EXE child", "Enter"),
     dosbox.Scenario("SHARE", "CONTEST.EXE share", "", share=True),
     dosbox.Scenario("NOSHARE", "CONTEST.EXE share", ""),
     dosbox.Scenario("STATE", "CONTEST.EXE state", "Enter"),
     dosbox.Scenario("BUSY", "CONTEST.EXE busy", "Enter"),
     dosbox.Scenario("DOSREAD", "CONTEST.EXE dosread", '"k"'),
-    dosbox.Scenario("FLUSH", "CONTEST.EXE flush", '"xyz"'),
+    dosbox.Scenario("FLUSH", "CONTEST.EXE flush", '"xyz"', runs_out=True),
 ]
 
 
@@ -243,6 +243,23 @@ class ConsoleScenarioTest(unittest.TestCase):
         # The three keys, then the 100 Escapes reported after the end.
         self.assertEqual(flush.result.exit_code, 103)
         self.assertEqual((flush.end.keys_given, flush.end.escapes), (3, 100))
+
+
+class KeysRunningOutTest(unittest.TestCase):
+    """A scenario whose program asks for more keys than its script holds
+    fails, naming the scenario, unless it says it means to run out."""
+
+    def test_a_script_that_runs_out_fails_its_scenario(self):
+        with tempfile.TemporaryDirectory(prefix="runsout-") as folder:
+            shutil.copy(dosbox.program("CONTEST.EXE"), folder)
+            scenarios = [
+                dosbox.Scenario("ENOUGH", f"CONTEST.EXE edit {DEFAULT}", '"ab" Enter Enter'),
+                dosbox.Scenario("SHORT", f"CONTEST.EXE edit {DEFAULT}", '"ab" Enter'),  # the wait after the result
+            ]
+            with self.assertRaisesRegex(dosbox.KeysRanOut, r"SHORT: 3 keys given, then 1 more read") as raised:
+                dosbox.run_scenarios(folder, scenarios, timeout=120)
+            self.assertNotIn("ENOUGH", str(raised.exception))
+            self.assertIn("result=C:\\TAVERO", str(raised.exception))  # the screen at that wait
 
 
 class KeyScriptTest(unittest.TestCase):

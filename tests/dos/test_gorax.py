@@ -346,6 +346,39 @@ class ArchiveEndTest(unittest.TestCase):
         self.assertEqual([self.read(name) for name in ("IMPLODED.TXT", "SECRET.TXT", "EMPTY.TXT")], [b"keep"] * 3)
 
 
+class CtrlBreakTest(unittest.TestCase):
+    """Ctrl-Break while a member is written (DOSFAULT.COM /B has DOS meet
+    it at the first write of B.TXT): that member is closed and deleted, one
+    line says so, the members before it stay whole, none after it is
+    written, and GORAX ends with 254."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="gorax-break-")
+        folder = cls.work.name
+        for name in ("GORAX.EXE", "DOSFAULT.COM"):
+            shutil.copy(dosbox.program(name), folder)
+        cls.first = b"first member\r\n"
+        big = bytes(range(256)) * 96  # 24 KiB: written in three pieces
+        with open(os.path.join(folder, "BRK.ZIP"), "wb") as out:
+            out.write(stored_archive([(b"A.TXT", cls.first), (b"B.TXT", big), (b"C.TXT", b"third\r\n")]))
+        os.mkdir(os.path.join(folder, "OUT"))
+        [cls.result] = dosbox.run_dos(folder, ["GORAX.EXE BRK.ZIP OUT"], dosbox.program("DOSRUN.EXE"), timeout=60,
+                                      setup=["C:\\DOSFAULT.COM /B:B.TXT"])
+        cls.out = os.path.join(folder, "OUT")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_break_deletes_the_member_being_written_and_ends_with_254(self):
+        self.assertEqual(self.result.exit_code, 254)
+        self.assertEqual(self.result.lines(), ["Ctrl-Break: extraction stopped; the unfinished OUT\\B.TXT was deleted."])
+        self.assertEqual(sorted(os.listdir(self.out)), ["A.TXT"])
+        with open(os.path.join(self.out, "A.TXT"), "rb") as first:
+            self.assertEqual(first.read(), self.first)
+
+
 def member_with_method(name: bytes, data: bytes, method: int) -> bytes:
     """A member header that names `method`; the data is never decoded here."""
     member = bytearray(stored_member(name, data))

@@ -12,6 +12,7 @@ import unittest
 
 import dosbox
 from tests.dos import install_world as world
+from tests.pak_members import local_headers
 from tools.distribution.tests.gif_reader import read_gif
 from tools.distribution.floppy_image import free_space
 
@@ -301,7 +302,7 @@ class PromptsTest(Session):
 
     def test_missing_package_file(self):
         outcome = self.outcomes["MISSING"]
-        self.assertEqual(outcome.end.exit_code, 0)
+        self.assertEqual(outcome.end.exit_code, 251)  # the installation did not complete
         prompt = next(record for record in outcome.records if shown(record.rows(), "Press Any Key"))
         text = screen_text([prompt])
         self.assertEqual(text.count("Error copying:"), 1)
@@ -335,7 +336,7 @@ class ConfigurationRecordTest(Session):
 
     def test_absent(self):
         outcome = self.outcomes["ABSENT"]
-        self.assertEqual(outcome.end.exit_code, 0)
+        self.assertEqual(outcome.end.exit_code, 250)  # the installation did not complete
         self.assertTrue(shown(outcome.result.lines(), " \u25a0 Error reading C:\\ABS\\CONFIG.1"))
         self.assertNotIn("Ready installing", "\n".join(outcome.result.screen))
         self.assertTree(self.tree("ABS"), world.parts("INSTALL.DAT"))
@@ -456,6 +457,87 @@ class FloppyTest(Session):
         image = os.path.join(self.work.name, "B.IMG")
         self.assertTree(world.image_tree(image, "/TAVERO"), world.expected_tree())
         self.assertIn("R", world.image_attributes(image, "/TAVERO/CONFIG.1").split()[0])
+
+
+class WriteProtectedFloppyTest(Session):
+    """The build's floppy image in A:, write-protected, INSTALL typed at A:\\.
+    DOSBox 0.74 has no write-protected disk of its own: it refuses to mount
+    an image it cannot write ("Can't create drive from file."), has no
+    switch for one (imgmount takes "-ro" for a second image file), and never
+    raises a critical error. DOSFAULT.COM (tests/dos/tools/dosfault.S) makes
+    drive A act as a kernel's write-protected floppy does: every write meets
+    a critical error "write-protected", and the handler's answer is carried
+    out. The installer must find that before anything is unpacked, say so,
+    and change nothing."""
+
+    scenarios = [dosbox.Scenario("PROTECT", "INSTALL.EXE", "Space", share=True, directory="A:\\")]
+
+    @classmethod
+    def prepare(cls, folder):
+        shutil.copy(dosbox.program("DOSFAULT.COM"), folder)
+
+    @staticmethod
+    def setup_lines(work):
+        shutil.copyfile(os.environ["FLOPPY_IMAGE"], os.path.join(work, "A.IMG"))
+        return [f'imgmount a "{os.path.join(work, "A.IMG")}" -t floppy', "C:\\DOSFAULT.COM /W:A"]
+
+    def test_write_protected_distribution_disk_stops_before_anything_is_done(self):
+        outcome = self.outcomes["PROTECT"]
+        self.assertEqual(outcome.end.exit_code, 253)
+        self.assertEqual(outcome.end.keys_given, outcome.end.keys)  # picture 1's wait, nothing more
+        # The text screen back, the reason and what to do, centred as the
+        # installer's own lines are; no DOS prompt, nothing after them.
+        self.assertEqual(outcome.result.lines(), [world.centre(line, 78).rstrip() for line in (
+            "\u25a0 The distribution disk is write-protected: INSTALL.DAT cannot be unpacked.",
+            "Remove the write protection and start INSTALL again, or copy all files of",
+            "this disk to a directory on a hard disk and run INSTALL from there.")])
+        # Nothing was written: the image is the build's, byte for byte, and
+        # no install directory was made.
+        with open(os.path.join(self.work.name, "A.IMG"), "rb") as image, open(os.environ["FLOPPY_IMAGE"], "rb") as built:
+            self.assertTrue(image.read() == built.read(), "the write-protected image changed")
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "TAVERO")))
+
+
+class BreakInTheExtractorTest(Session):
+    """Ctrl-Break while GORAX unpacks text1.pak, at the first write of
+    FILES.MNU (DOSFAULT.COM /B has DOS meet it then, as with BREAK ON): the
+    extractor deletes the member it was writing and ends with its code for
+    it, and the installer stops as at its own break."""
+
+    scenarios = [dosbox.Scenario("XBREAK", "INSTALL.EXE -NOVESA", typed("C:\\XBRK") + " Space Esc Space Esc Space",
+                                 share=True, directory="\\XBREAK")]
+    setup_lines = ["C:\\DOSFAULT.COM /B:FILES.MNU"]
+
+    @classmethod
+    def prepare(cls, folder):
+        world.copy_dist(folder, "XBREAK")
+        shutil.copy(dosbox.program("DOSFAULT.COM"), folder)
+
+    def test_break_in_the_extractor_stops_the_installation(self):
+        outcome = self.outcomes["XBREAK"]
+        self.assertEqual(outcome.end.exit_code, 254)
+        self.assertEqual(outcome.end.keys_given, outcome.end.keys)
+        self.assertEqual(outcome.result.lines(),
+                         ["\u25a0 Ctrl-Break: the installation stopped while unpacking the package archives."])
+        # commands.pak whole; of text1.pak the members before FILES.MNU,
+        # whole, and nothing of FILES.MNU or after it; no other archive.
+        archive, menu = world.PACKAGE_ARCHIVES["MENU1"]
+        with open(os.path.join(world.DIST, archive), "rb") as pak:
+            order = [header.name.decode() for header in local_headers(pak.read())]
+        before = order[:order.index("FILES.MNU")]
+        self.assertTrue(before)
+        tree = self.tree("XBRK")
+        text1 = {name.split("/")[-1]: data for name, data in tree.items() if name.startswith(menu + "/")}
+        self.assertEqual(text1, {name: world.parts(archive)[name] for name in before})
+        expected = world.expected_tree()
+        for key in ("COMMANDS",):
+            _, place = world.PACKAGE_ARCHIVES[key]
+            for name, data in expected.items():
+                if name.startswith(place + "/"):
+                    self.assertEqual(tree.get(name), data, name)
+        for key in ("MENU2", "MENU3", "ACP", "INFO"):
+            _, place = world.PACKAGE_ARCHIVES[key]
+            self.assertFalse(any(name.startswith(place + "/") for name in tree), key)
 
 
 if __name__ == "__main__":

@@ -172,14 +172,85 @@ class SwapDirectoryTest(unittest.TestCase):
     def test_swap_disk_too_small(self):
         with tempfile.TemporaryDirectory(prefix="swapfull-") as folder:
             work = Work(folder)
+            work.write("KEEP.TXT", KEEP)
             image = os.path.join(folder, "..", os.path.basename(folder) + ".img")
             fat_image(image, 360, files={"FILLER.BIN": bytes(340 * 1024)})
-            work.launch("CHILD.EXE EXIT 0")
+            work.launch("CHILD.EXE EXIT 0 >KEEP.TXT >&NEW.TXT")
             results = work.run(config=NO_EMS_XMS, setup=[f"imgmount a {image} -t floppy", "SET TMP=A:\\"])
             listing = fat_listing(image)
             os.remove(image)
             self.assertEqual(result_code(results[0]), 0x0101)
             self.assertEqual([name for name in listing if "FILLER" not in name], [])  # nothing left
+            self.assertEqual(files_in(work, ["KEEP.TXT", "NEW.TXT"]), {"KEEP.TXT": KEEP, "NEW.TXT": None})
+
+
+def files_in(work: Work, names: list[str]) -> dict[str, bytes | None]:
+    """What the work folder holds under each name (None: nothing)."""
+    found = {}
+    for name in names:
+        path = work.path(name)
+        found[name] = open(path, "rb").read() if os.path.exists(path) else None
+    return found
+
+
+KEEP = b"keep me\r\n"
+
+
+class FullSwapDiskTest(unittest.TestCase):
+    """A swap file that runs out of room while it is written (0502) leaves
+    every file as it was: the redirections take effect only once the whole
+    swap-out is on the medium, the main block last. The swap drive is a
+    small tmpfs: DOSBox reserves the file's length without its room (a
+    sparse file on the host), so the writes meet the full disk, as on a DOS
+    whose reservation leaves the room to be found. On a disk with room the
+    same runs go ahead."""
+
+    # argument text, the redirection files afterwards (None: not there)
+    CASES = [
+        ("REPORT >KEEP.TXT", {"KEEP.TXT": KEEP}),
+        ("REPORT >NEW.TXT", {"NEW.TXT": None}),
+        ("REPORT <KEEP.TXT >&NEW2.TXT", {"KEEP.TXT": KEEP, "NEW2.TXT": None}),
+        ("REPORT >>KEEP.TXT >&>NEW3.TXT", {"KEEP.TXT": KEEP, "NEW3.TXT": None}),
+    ]
+
+    def setUp(self):
+        if not dosbox.small_disks_available():
+            self.skipTest("this machine has no user namespaces for a small disk")
+
+    def run_on_swap_disk(self, kilobytes, argument_texts, switches=""):
+        """LAUNCH with each argument text, TMP on a disk of `kilobytes`, no
+        EMS or XMS; then the files in the swap directory counted."""
+        temp = tempfile.TemporaryDirectory(prefix="swapfull-")
+        disk = tempfile.TemporaryDirectory(prefix="swapdisk-")
+        self.addCleanup(temp.cleanup)
+        self.addCleanup(disk.cleanup)
+        work = Work(temp.name)
+        work.write("KEEP.TXT", KEEP)
+        for argument_text in argument_texts:
+            work.launch(f"CHILD.EXE {argument_text}", switches)
+        work.direct("CHILD.EXE STATE D:\\")
+        work.run(config=NO_EMS_XMS, setup=[f"mount d {disk.name}", "SET TMP=D:\\"],
+                 prefix=dosbox.small_disk_prefix(disk.name, kilobytes))
+        return work
+
+    def test_full_swap_disk_changes_no_file(self):
+        # LAUNCH's memory is its main block alone here (without /K it holds
+        # no block of its own), so the write that fails is the main block's.
+        work = self.run_on_swap_disk(16, [argument_text for argument_text, _ in self.CASES])
+        for (argument_text, files), run in zip(self.CASES, work.results):
+            with self.subTest(argument_text):
+                self.assertEqual(stdout_lines(run), ["RESULT 0502"])
+                self.assertEqual(files_in(work, list(files)), files)
+        self.assertEqual(states(work.report)[-1][4], 0)  # no swap file left behind
+
+    def test_the_same_run_goes_ahead_on_a_disk_with_room(self):
+        work = self.run_on_swap_disk(256, ["REPORT >KEEP.TXT >&NEW.TXT"], "/K")
+        self.assertEqual(stdout_lines(work.results[0]), CHECKED)
+        self.assertEqual(files_in(work, ["KEEP.TXT", "NEW.TXT"]), {"KEEP.TXT": b"stdout\r\n", "NEW.TXT": b"stderr\r\n"})
+        self.assertEqual(states(work.report)[-1][4], 0)
+
+
+PROGRAM = object()  # in RedirectionTest.CASES: the file as the build made it
 
 
 class RedirectionTest(unittest.TestCase):
@@ -204,6 +275,13 @@ class RedirectionTest(unittest.TestCase):
         ("REPORT >KEEP.TXT >&C:\\NODIR\\E.TXT", 0x0603, {"KEEP.TXT": b"keep me\r\n"}, []),
         ("REPORT >>KEEP.TXT >&C:\\NODIR\\E.TXT", 0x0603, {"KEEP.TXT": b"keep me\r\n"}, []),
         ("REPORT >GONE.TXT >&>C:\\NODIR\\E.TXT", 0x0603, {"GONE.TXT": None}, []),
+        # The program's own file is never a target (0702), under any name;
+        # a name with a wildcard names no file (0703). Nothing is made.
+        ("EXIT 3 >CHILD.EXE", 0x0702, {"CHILD.EXE": PROGRAM}, []),
+        ("EXIT 3 >>C:CHILD.EXE", 0x0702, {"CHILD.EXE": PROGRAM}, []),
+        ("EXIT 3 >&..\\CHILD.EXEX", 0x0702, {"CHILD.EXE": PROGRAM}, []),
+        ("EXIT 3 <CHILD.EXE", 3, {"CHILD.EXE": PROGRAM}, []),
+        ("REPORT >KEEP.TXT >&>A*.TXT", 0x0703, {"KEEP.TXT": b"keep me\r\n", "A*.TXT": None}, []),
     ]
 
     @classmethod
@@ -236,6 +314,9 @@ class RedirectionTest(unittest.TestCase):
                     if content is None:
                         self.assertFalse(os.path.exists(self.work.path(name)), name)
                         continue
+                    if content is PROGRAM:
+                        with open(dosbox.program(name), "rb") as built:
+                            content = built.read()
                     with open(self.work.path(name), "rb") as written:
                         self.assertEqual(written.read(), content)
         self.assertIn("STDIN [typed text\r\n]", "\n".join(self.work.report).replace("\n]", "\r\n]"))
@@ -269,12 +350,18 @@ class ResolutionTest(unittest.TestCase):
         cls.wildcard = work.launch("CH*.EXE")
         work.write("BIN/BAD.EXE", b"MZ" + bytes([0xFF] * 30))
         cls.not_loadable = work.launch("BAD.EXE")
+        # DOS refuses it after the redirections took effect (loading and
+        # starting are one call): the file the run created goes again.
+        cls.not_loadable_redirected = work.launch("BAD.EXE >C:\\LOADNEW.TXT")
         cls.fits = work.launch("CHILD EXIT 0 " + "x" * 118)  # 126 characters
         cls.too_long = work.launch("CHILD EXIT 0 " + "x" * 119)
         # DOS finds a device under any name with its base name and loads it as
         # an empty program (CON.COM waits for the keyboard).
         cls.devices = [work.launch(name) for name in ("NUL.EXE", "PRN.COM", "CON.COM", "nul", "AUX",
                                                        "C:\\BIN\\NUL.EXE", "CLOCK$.BAT")]
+        # A driver's device: DOSBox's expanded-memory manager is EMMXXXX0.
+        cls.driver_devices = [work.launch(name) for name in ("EMMXXXX0.COM", "C:\\BIN\\emmxxxx0.exe",
+                                                              "EMMXXXX0.BAT", "EMMXXXX0")]
         work.run(setup=["SET PATH=Z:\\;C:\\NOPE;C:\\BIN", "SET COMSPEC=Z:\\COMMAND.COM /E:512"])
 
     @classmethod
@@ -291,11 +378,13 @@ class ResolutionTest(unittest.TestCase):
         self.assertEqual(self.code(self.wildcard), 0x0203)
         self.assertEqual(self.code(self.not_loadable) >> 8, 0x03)  # DOS refused it: 03nn, nn its error
         self.assertNotEqual(self.code(self.not_loadable) & 0xFF, 0)
+        self.assertEqual(self.code(self.not_loadable_redirected), self.code(self.not_loadable))
+        self.assertFalse(os.path.exists(self.work.path("LOADNEW.TXT")))
         self.assertEqual(self.code(self.fits), 0)
         self.assertEqual(self.code(self.too_long), 0x0701)
 
     def test_devices_are_never_started(self):
-        for index in self.devices:
+        for index in self.devices + self.driver_devices:
             with self.subTest(self.work.commands[index].line):
                 self.assertEqual(self.code(index), 0x0200)
                 self.assertEqual(self.work.results[index].exit_code, 0)
@@ -306,14 +395,16 @@ class ResolutionTest(unittest.TestCase):
 
 
 class InterpreterFallbackTest(unittest.TestCase):
-    """A COMSPEC that names nothing: COMMAND.COM is searched along PATH like
-    any program, and batch files still run."""
+    """A COMSPEC that names nothing usable (no file, a driver's device):
+    COMMAND.COM is searched along PATH like any program, and batch files
+    still run."""
 
     def test_batch_file_through_command_com_found_along_path(self):
-        with tempfile.TemporaryDirectory(prefix="fallback-") as folder:
-            work = Work(folder)
-            work.write("RUN.BAT", b"@C:\\CHILD.EXE REPORT fallback %1\r\n")
-            work.launch("RUN.BAT one")
-            results = work.run(setup=["SET COMSPEC=C:\\NOPE.COM /E:512", "SET PATH=C:\\NODIR;Z:\\"])
-            self.assertEqual(result_code(results[0]), 0)
-            self.assertEqual([section["tail"] for section in reports(work.report)], [" REPORT fallback one"])
+        for comspec in ("C:\\NOPE.COM /E:512", "C:\\EMMXXXX0.COM"):
+            with self.subTest(comspec), tempfile.TemporaryDirectory(prefix="fallback-") as folder:
+                work = Work(folder)
+                work.write("RUN.BAT", b"@C:\\CHILD.EXE REPORT fallback %1\r\n")
+                work.launch("RUN.BAT one")
+                results = work.run(setup=[f"SET COMSPEC={comspec}", "SET PATH=C:\\NODIR;Z:\\"])
+                self.assertEqual(result_code(results[0]), 0)
+                self.assertEqual([section["tail"] for section in reports(work.report)], [" REPORT fallback one"])

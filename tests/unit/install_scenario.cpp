@@ -68,6 +68,13 @@ void InstallScenario::TearDown() {
     Clear(launcher.interpreterArgs);
 }
 
+void InstallScenario::Restart() {
+    TearDown();
+    SetUp();
+    calls_.clear();
+    keys_.clear();
+}
+
 void InstallScenario::SetConfigFields(const std::string& info, const std::string& commands, const std::string& acp,
                                       const std::string& menu1, const std::string& menu2, const std::string& menu3) {
     config_.assign(10000, 0);
@@ -102,8 +109,9 @@ int InstallScenario::Run(const std::string& commandTail) {
     HostQueueKeys(keys_);
     HostSetProgramRunner([this](const std::string& dosPath, const std::string& tail, const HostRedirections& redirections,
                                 uint16_t& returnCode) {
-        returnCode = 0;
-        return RunChild(dosPath, tail, redirections);
+        uint16_t loadError = RunChild(dosPath, tail, redirections);
+        returnCode = childStatus_ ? childStatus_(calls_.back()) : 0;
+        return loadError;
     });
     ScopedCurrentDirectory inDist(Host("DIST"));
     int exitCode;
@@ -136,6 +144,13 @@ uint16_t InstallScenario::RunChild(const std::string& dosPath, const std::string
         if (words.end() - copy >= 3) {
             std::string source = *(copy + 1), target = *(copy + 2);
             if (std::find(silentCopyFailures_.begin(), silentCopyFailures_.end(), source) != silentCopyFailures_.end()) return 0;
+            auto cut = shortCopies_.find(source);
+            if (cut != shortCopies_.end()) {
+                std::vector<uint8_t> bytes = ReadWholeFile(HostPathFromDos(source.c_str()));
+                bytes.resize(std::min(bytes.size(), cut->second));
+                WriteWholeFile(HostPathFromDos(target.c_str()), bytes);
+                return 0;
+            }
             std::error_code failed;
             std::filesystem::copy_file(HostPathFromDos(source.c_str()), HostPathFromDos(target.c_str()),
                                        std::filesystem::copy_options::overwrite_existing, failed);

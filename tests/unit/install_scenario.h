@@ -27,6 +27,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A fresh world for the next case of a table: the reset, the
+    // distribution directory as SetUp makes it, no calls and no keys.
+    void Restart();
+
     // The installer, as INSTALL.EXE runs it from the distribution directory;
     // its exit code.
     int Run(const std::string& commandTail = "-NOVESA");
@@ -50,6 +54,11 @@ protected:
     std::map<std::string, std::vector<std::string>> archives_;
     // Package files whose COPY reports success and copies nothing.
     std::vector<std::string> silentCopyFailures_;
+    // Package files whose COPY writes only that many bytes of them.
+    std::map<std::string, size_t> shortCopies_;
+    // How each child ends, as DOS reports it (high byte how, low byte its
+    // exit code), once it has done its work; 0 for every child when unset.
+    std::function<uint16_t(const ChildCall&)> childStatus_;
     // Where the configuration utility leaves the current directory (host
     // path; empty = where it was).
     std::string configLeavesDirectory_;

@@ -135,6 +135,40 @@ TEST_F(ResolveTest, DeviceNamesAreNeverFound) {
     EXPECT_EQ(Text(launcher.interpreterPath), Dos("BIN\\COMMAND.COM"));
 }
 
+// A driver's device (an expanded-memory manager's EMMXXXX0) has a name no
+// list knows; DOS says what it is once it is opened. Here the device node
+// /dev/null stands for it under each name.
+TEST_F(ResolveTest, ADriversDeviceIsNeverFound) {
+    for (const char* name : {"CUR/EMMXXXX0.COM", "CUR/EMMXXXX0.EXE", "CUR/EMMXXXX0.BAT", "BIN/EMMXXXX0.COM",
+                             "DOS/MSCD001.EXE"})
+        std::filesystem::create_symlink("/dev/null", dir_ / name);
+    SetPath(Dos("DOS") + ";" + Dos("BIN"));
+    for (const std::string& name : std::vector<std::string>{"EMMXXXX0.COM", "emmxxxx0.exe", "EMMXXXX0.BAT", "EMMXXXX0",
+                                                            Dos("BIN\\EMMXXXX0.COM"), "MSCD001", "MSCD001.EXE"}) {
+        SCOPED_TRACE(name);
+        CountedString text = Make(name);
+        EXPECT_EQ(ResolveProgram(text), NotFound);
+    }
+    // Nor is it an interpreter: COMSPEC falls back to COMMAND.COM.
+    HostSetEnvironment({"COMSPEC=" + Dos("CUR\\EMMXXXX0.COM"), "PATH=" + Dos("BIN")});
+    FindCommandInterpreter();
+    EXPECT_EQ(Text(launcher.interpreterPath), Dos("BIN\\COMMAND.COM"));
+    // The look changes nothing: the file found is only opened for reading.
+    uint32_t writes = HostCallsMade(HostCallWrite) + HostCallsMade(HostCallCreate);
+    CountedString plain = Make("HERE.EXE");
+    EXPECT_EQ(ResolveProgram(plain), Executable);
+    EXPECT_EQ(HostCallsMade(HostCallWrite) + HostCallsMade(HostCallCreate), writes);
+}
+
+// A program that is there but cannot be opened is not started either: DOS
+// could not tell what it is.
+TEST_F(ResolveTest, AProgramThatCannotBeOpenedIsNotFound) {
+    HostFailNext(HostCallOpen, 5);
+    CountedString name = Make("HERE.EXE");
+    EXPECT_EQ(ResolveProgram(name), NotFound);
+    EXPECT_EQ(ResolveProgram(name), Executable);
+}
+
 TEST_F(ResolveTest, PathEntryOnADriveThatIsNotReadyIsSkipped) {
     HostSetNotReadyDrive(1);
     SetPath("A:\\;" + Dos("DOS"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "install/exit_codes.h"
 #include "install/package_files.h"
 #include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/fault_sweep.h"
@@ -61,14 +62,16 @@ protected:
 
 // Every failing call ends in one of the ways the installer has: a line
 // about it ("Error creating directory!", "Error copying:", "Error reading
-// ... CONFIG.1"), or the must-succeed line with its error number as exit
-// code. Never a success line for work not done: a "Copying" line for a
-// file that is not in the install directory whole, the closing notes while
-// a package file is missing there without its "Error copying:" line, or no
-// install directory without "Error creating directory!". (Whether a child
-// could be started and what it did is not judged: by design the installer
-// does not look at a child's result, and the extractor tells on the screen
-// itself what goes wrong.)
+// ... CONFIG.1", the distribution disk that takes no file) with the exit
+// code of its own for an installation that did not complete, or the
+// must-succeed line with its error number as exit code. Never a success
+// line for work not done: a "Copying" line for a file that is not in the
+// install directory whole, the closing notes while a package file is
+// missing there without its "Error copying:" line, no install directory
+// without "Error creating directory!", or exit code 0 for any of them.
+// (Whether a child could be started and what it did is not judged: by
+// design the installer does not look at a child's result, and the
+// extractor tells on the screen itself what goes wrong.)
 TEST_P(InstallFaults, EveryFailingCallEndsInItsMessageOrExitCode) {
     FreshWorld();
     ASSERT_EQ(Run(), 0);
@@ -81,7 +84,31 @@ TEST_P(InstallFaults, EveryFailingCallEndsInItsMessageOrExitCode) {
         FreshWorld();
         fault.Inject(limit);
         int exitCode = Run();
-        if (exitCode != 0) {
+        bool incomplete = false;  // one of the installer's own codes for that
+        switch (exitCode) {
+        case ExitDistributionDiskUnwritable:
+            // Nothing else happened: no child, no install directory.
+            EXPECT_NE(HostScreenRow(0).find("\xFE The distribution disk "), std::string::npos) << HostScreenRow(0);
+            EXPECT_TRUE(calls_.empty());
+            EXPECT_FALSE(std::filesystem::exists(Host("TAVERO")));
+            return;
+        case ExitInstallDirNotMade:
+            EXPECT_TRUE(Shows("Error creating directory! "));
+            incomplete = true;
+            break;
+        case ExitPackageFileNotCopied:
+            EXPECT_TRUE(Shows("\nError copying:"));
+            incomplete = true;
+            break;
+        case ExitConfigRecordUnread:
+            EXPECT_TRUE(Shows("\xFE Error reading "));
+            EXPECT_FALSE(Shows(ClosingNote));
+            incomplete = true;
+            break;
+        case 0:
+            EXPECT_TRUE(Shows(ClosingNote)) << "exit code 0 without the closing notes:\n" << Transcript();
+            break;
+        default: {
             // An operation that must succeed: its line names the error,
             // which is the exit code (a drive that cannot be made current
             // answers 15, invalid drive, whatever the fault's error).
@@ -89,23 +116,26 @@ TEST_P(InstallFaults, EveryFailingCallEndsInItsMessageOrExitCode) {
             bool driveFault = fault.kind.kind == HostCallDirectory && exitCode == 15;
             EXPECT_TRUE(exitCode == fault.kind.error || driveFault) << exitCode;
             EXPECT_FALSE(Shows(ClosingNote));
-        } else if (!Shows(ClosingNote)) {
-            EXPECT_TRUE(Shows("\xFE Error reading ")) << "exit code 0 without the closing notes:\n" << Transcript();
         }
-        if (exitCode == 0 && Shows("Creating Directory/Copying Files") && !std::filesystem::is_directory(Host("TAVERO"))) {
+        }
+        bool copying = Shows("Creating Directory/Copying Files") && (exitCode == 0 || incomplete);
+        if (copying && !std::filesystem::is_directory(Host("TAVERO"))) {
             EXPECT_TRUE(Shows("Error creating directory! ")) << "no install directory, and not a word about it";
         }
+        bool anyMissing = false;
         for (uint8_t i = 1; i <= PackageFileCount; ++i) {
             std::string name = PackageFile(i);
             std::string copied = "\nCopying " + name + " to ";
             bool failed = Shows("\nError copying:" + name + "\n");
             if (!Copied(name)) {
+                anyMissing = true;
                 EXPECT_FALSE(Shows(copied)) << name << " is not in the install directory";
                 if (Shows(ClosingNote)) {
                     EXPECT_TRUE(failed) << "the closing notes, and " << name << " is missing without a word";
                 }
             }
         }
+        if (copying && anyMissing) EXPECT_NE(exitCode, 0) << "a package file is missing, and the exit code is 0";
     }, {GetParam().span});
 }
 

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "install/exit_codes.h"
+#include "platform/critical_error.h"
 #include "install/package_files.h"
 #include "platform/host/doubles/host_test_hooks.h"
 #include "tests/unit/install_scenario.h"
@@ -117,10 +120,7 @@ TEST_F(InstallSequence, EscapeAtEachLaterPromptGoesToTheClosingNotes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         TypeInstallDir(Dos("TAVERO"));
         for (int i = 1; i < c.prompt; ++i) Key(AnyKey);
         Key(Escape);
@@ -151,7 +151,7 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
         std::vector<std::string> unusable;  // lines about unusable fields, centred
     };
     std::vector<Case> cases;
-    cases.push_back({"absent", {}, 0, {}, {"\xFE Error reading " + tavero() + "\\CONFIG.1\n"}, {}});
+    cases.push_back({"absent", {}, ExitConfigRecordUnread, {}, {"\xFE Error reading " + tavero() + "\\CONFIG.1\n"}, {}});
     cases.push_back({"too short", std::vector<uint8_t>(500, 0), 100, {},
                      {"\xFE I/O error 100 reading " + tavero() + "\\CONFIG.1\n"}, {}});
     SetConfigFields(t, t + "\\CMD\\", "", "", "", "");
@@ -163,10 +163,7 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
                       "\xFE Unusable menuSet3Path in CONFIG.1: text3.pak is not extracted"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         config_ = c.config;
         FullRunKeys(Dos("TAVERO"));
         if (!c.unusable.empty()) Key(AnyKey);  // the wait after the archives
@@ -193,10 +190,7 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
     // The acp.pak target of an empty field is the root; an infoBasePath
     // written with its backslash still gets one INFO directory.
     SetConfigFields(t + "\\", t + "\\CMD", "", "", "", "");
-    TearDown();
-    SetUp();
-    calls_.clear();
-    keys_.clear();
+    Restart();
     SetConfigFields(t + "\\", t + "\\CMD", "", "", "", "");
     FullRunKeys(Dos("TAVERO"));
     EXPECT_EQ(Run(), 0);
@@ -206,18 +200,28 @@ TEST_F(InstallSequence, TheConfigurationRecordDecidesTheArchives) {
     EXPECT_TRUE(std::filesystem::is_directory(Host("TAVERO/INFO")));
 }
 
-TEST_F(InstallSequence, ACopyIsDoneOnlyWhenItsTargetIsThere) {
+// A copy is done only when its target is there with the source's size: a
+// short or empty one that the COPY left (reporting success) is deleted and
+// reported; a target the COPY did not touch stays as it was.
+TEST_F(InstallSequence, ACopyIsDoneOnlyWhenItsTargetIsThereWhole) {
     archives_["INSTALL.DAT"].erase(std::find(archives_["INSTALL.DAT"].begin(), archives_["INSTALL.DAT"].end(), "NOTICE.TXT"));
-    silentCopyFailures_ = {"QX.EXE"};
+    silentCopyFailures_ = {"QX.EXE", "KW.EXE"};
+    shortCopies_ = {{"TAVERO.DOC", 3}, {"D1.BAT", 0}};
+    std::filesystem::create_directories(Host("TAVERO"));
+    WriteWholeFile(Host("TAVERO/KW.EXE"), {'o', 'l', 'd'});  // from an earlier installation
     TypeInstallDir(Dos("TAVERO"));
     Key(Escape);
     Key(AnyKey);
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Count("Error copying:"), 2u);
-    EXPECT_TRUE(Shows("\nError copying:NOTICE.TXT\n"));
-    EXPECT_TRUE(Shows("\nError copying:QX.EXE\n"));
-    EXPECT_EQ(Count("\nCopying "), 47u);
+    EXPECT_EQ(Run(), ExitPackageFileNotCopied);
+    EXPECT_EQ(Count("Error copying:"), 5u);
+    for (const char* name : {"NOTICE.TXT", "QX.EXE", "KW.EXE", "TAVERO.DOC", "D1.BAT"})
+        EXPECT_TRUE(Shows("\nError copying:" + std::string(name) + "\n")) << name;
+    EXPECT_EQ(Count("\nCopying "), 44u);
     EXPECT_EQ(CallsOf("COMMAND.COM").size(), 48u);  // nothing is run for a missing source
+    EXPECT_FALSE(FileExistsOnHost(Host("TAVERO/TAVERO.DOC")));
+    EXPECT_FALSE(FileExistsOnHost(Host("TAVERO/D1.BAT")));
+    EXPECT_EQ(ReadWholeFile(Host("TAVERO/KW.EXE")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_TRUE(Shows("Ready installing Tavero"));  // the texts and screens as ever
 }
 
 TEST_F(InstallSequence, ACriticalErrorInTheInstallersOwnCallsTakesItsFailurePathAndNobodyIsAsked) {
@@ -235,10 +239,10 @@ TEST_F(InstallSequence, ACriticalErrorInTheInstallersOwnCallsTakesItsFailurePath
     } cases[] = {
         // Every call on the install directory meets one, as on a drive
         // with no disk in it: nothing can be made or found there.
-        {"the install directory's disk is not ready", Dos("FLOPPY"), "\\FLOPPY", HostCallAny, 0, 4, 0,
+        {"the install directory's disk is not ready", Dos("FLOPPY"), "\\FLOPPY", HostCallAny, 0, 4, ExitInstallDirNotMade,
          {"Error creating directory! ", "\nError copying:TAVERO.EXE\n", "\xFE Error reading " + floppy + "\\CONFIG.1\n"},
          50, 49},
-        {"a copy source cannot be looked for", Dos("TAVERO"), "NOTICE.TXT", HostCallFind, 1, 4, 0,
+        {"a copy source cannot be looked for", Dos("TAVERO"), "NOTICE.TXT", HostCallFind, 1, 4, ExitPackageFileNotCopied,
          {"\nError copying:NOTICE.TXT\n"}, 49, 1},
         // (The launcher's own changes there meet it too: its path
         // qualification answers "ignore" and the extractor is not run.)
@@ -251,10 +255,7 @@ TEST_F(InstallSequence, ACriticalErrorInTheInstallersOwnCallsTakesItsFailurePath
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         if (c.installDir == Dos("FLOPPY")) config_.clear();  // CONFIG finds no directory to write it in
         TypeInstallDir(c.installDir);
         for (int i = 0; i < c.keys; ++i) Key(AnyKey);
@@ -293,10 +294,7 @@ TEST_F(InstallSequence, CtrlBreakAtAPromptStopsTheInstallationInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         if (c.directory) TypeInstallDir(Dos("TAVERO"));
         keys_.insert(keys_.end(), c.keys.begin(), c.keys.end());
         Key(AnyKey);  // never read: nothing goes on after the break
@@ -312,6 +310,115 @@ TEST_F(InstallSequence, CtrlBreakAtAPromptStopsTheInstallationInOrder) {
         EXPECT_EQ(HostScreenRow(1), "");
         EXPECT_EQ(std::filesystem::path(finalDirectory_), std::filesystem::canonical(Host("DIST")));
     }
+}
+
+// A child that ended by Ctrl-Break (DOS says so, or the extractor ends with
+// its code for it) stops the installation as a break at a prompt does: the
+// text screen back, one line naming the step, exit code 254. A COPY stopped
+// half way leaves no piece of its file.
+TEST_F(InstallSequence, ACtrlBreakInAChildStopsTheInstallationInOrder) {
+    const std::string tail = "\xFE Ctrl-Break: the installation stopped ";
+    struct Case {
+        const char* name;
+        std::string program, tailStart;  // the call that is broken
+        uint16_t status;
+        bool directory;  // typed (with the keys of a whole run after it)
+        std::string line;
+        std::vector<std::string> programs;
+    } cases[] = {
+        {"the extractor on INSTALL.DAT", "GORAX.EXE", "INSTALL.DAT", 254, false, tail + "before anything was installed.",
+         Expected({{"GORAX.EXE", 1}})},
+        {"a COPY", "COMMAND.COM", " /C COPY QX.EXE", 0x0100, true, tail + "while copying the package files.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 7}})},
+        {"CONFIG", "CONFIG.EXE", "1", 0x0103, true, tail + "while CONFIG ran.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}})},
+        {"the first run", "COMMAND.COM", "/C DCREATE.BAT", 0x0100, true, tail + "during the first run.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}})},
+        {"the extractor on a package archive", "GORAX.EXE", "text1.pak", 254, true,
+         tail + "while unpacking the package archives.",
+         Expected({{"GORAX.EXE", 1}, {"COMMAND.COM", 49}, {"CONFIG.EXE", 1}, {"COMMAND.COM", 1}, {"GORAX.EXE", 2}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        shortCopies_ = {{"QX.EXE", 2}};  // what the broken COPY got done
+        childStatus_ = [&c](const ChildCall& call) {
+            return call.program == c.program && call.tail.compare(0, c.tailStart.size(), c.tailStart) == 0 ? c.status : 0;
+        };
+        if (c.directory) FullRunKeys(Dos("TAVERO"));
+        EXPECT_EQ(Run(), InstallStoppedExitCode);
+        EXPECT_EQ(Programs(), c.programs);
+        EXPECT_EQ(HostVideo().mode, 3);
+        EXPECT_EQ(HostVideo().dac[4][1], 0);
+        EXPECT_EQ(HostScreenRow(0), c.line);
+        EXPECT_EQ(std::filesystem::path(finalDirectory_), std::filesystem::canonical(Host("DIST")));
+        EXPECT_FALSE(FileExistsOnHost(Host("TAVERO/QX.EXE")));
+    }
+    // The launcher's own 0101 (no swap medium) is no break: that copy fails.
+    Restart();
+    childStatus_ = [](const ChildCall& call) { return call.tail.find("COPY QX.EXE") != std::string::npos ? 0x0101 : 0; };
+    FullRunKeys(Dos("TAVERO"));
+    EXPECT_EQ(Run(), ExitPackageFileNotCopied);
+    EXPECT_TRUE(Shows("\nError copying:QX.EXE\n"));
+    EXPECT_TRUE(Shows("Ready installing Tavero"));
+}
+
+// The distribution disk must take a file before anything is unpacked onto
+// it: a trial file made under a name DOS chooses and deleted again. When it
+// cannot be made, the text screen comes back with the reason and what to
+// do, and the installer ends with its own code: no child has run, nothing
+// is made, no DOS prompt came up.
+TEST_F(InstallSequence, ADistributionDiskThatTakesNoFileStopsBeforeAnythingIsDone) {
+    const std::string todo = "and start INSTALL again, or copy all files of";
+    const std::string last = Centred("this disk to a directory on a hard disk and run INSTALL from there.");
+    struct Case {
+        const char* name;
+        uint16_t criticalError;  // what a critical error on the distribution directory stands for; 0 none
+        uint16_t createError;    // the create's own error, without one
+        std::string reason, remedy;
+    } cases[] = {
+        {"write-protected", DosErrorWriteProtected, 0,
+         "\xFE The distribution disk is write-protected: INSTALL.DAT cannot be unpacked.", "Remove the write protection " + todo},
+        {"not ready", DosErrorDriveNotReady, 0, "\xFE The distribution disk is not ready: INSTALL.DAT cannot be unpacked.",
+         "Make the disk writable " + todo},
+        {"another critical error", 31, 0, "\xFE The distribution disk cannot be written (DOS error 31).",
+         "Make the disk writable " + todo},
+        {"a read-only network drive", 0, 5, "\xFE The distribution disk cannot be written (DOS error 5).",
+         "Make the disk writable " + todo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        FullRunKeys(Dos("TAVERO"));
+        if (c.criticalError != 0) {
+            HostSetCriticalErrorKind(c.criticalError);
+            HostCriticalErrorOn("\\DIST\\", HostCallCreate);
+        } else {
+            HostFailCall(HostCallCreate, 1, c.createError, HostFaultFromThenOn);
+        }
+        auto before = std::distance(std::filesystem::directory_iterator(Host("DIST")), {});
+        EXPECT_EQ(Run("-NOVESA"), ExitDistributionDiskUnwritable);
+        EXPECT_TRUE(calls_.empty());
+        EXPECT_EQ(HostKeysRead(), 0u);
+        EXPECT_EQ(HostCriticalErrorPrompts(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(Host("TAVERO")));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host("DIST")), {}), before);
+        EXPECT_EQ(HostVideo().mode, 3);
+        EXPECT_EQ(HostVideo().dac[4][1], 0);
+        EXPECT_EQ(HostScreenRow(0), Centred(c.reason));
+        EXPECT_EQ(HostScreenRow(1), Centred(c.remedy));
+        EXPECT_EQ(HostScreenRow(2), last);
+        EXPECT_EQ(HostScreenRow(3), "");
+    }
+    // A disk that takes the file keeps nothing of it.
+    Restart();
+    Key(Escape);
+    std::set<std::string> expected = {"GORAX.EXE", "CONFIG.EXE", "COMMAND.COM"};
+    expected.insert(archives_["INSTALL.DAT"].begin(), archives_["INSTALL.DAT"].end());
+    EXPECT_EQ(Run(), 0);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Host("DIST"))) names.insert(entry.path().filename());
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(InstallSequence, TheInterpreterGetsItsSwitchesInFrontOfTheArguments) {
@@ -359,10 +466,7 @@ TEST_F(InstallSequence, TheTypedDirectory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         for (const std::string& entry : c.entries) TypeInstallDir(entry);
         Key(AnyKey);
         Key(Escape);  // after CONFIG
@@ -399,10 +503,7 @@ TEST_F(InstallSequence, WithoutNoVesaEveryPictureIsWaitedFor) {
     // No pictures on the disk: the waits stay, the screen stays in text.
     for (const char* tail : {"", "-novesa", "x -NOVESA"}) {
         SCOPED_TRACE(tail);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        keys_.clear();
+        Restart();
         bool waits = std::string(tail) != "-novesa";
         if (waits) Key(AnyKey);
         Key(Escape);

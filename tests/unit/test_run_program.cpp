@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "launcher/launcher.h"
 #include "launcher/run_results.h"
 #include "tests/unit/launcher_fixture.h"
+#include "platform/critical_error.h"
 #include "platform/files.h"
 #include "tests/unit/string_helpers.h"
 
@@ -107,6 +110,48 @@ TEST_F(RunProgramTest, ResultCodes) {
         EXPECT_EQ(Run(c.program, c.arguments), c.result);
         EXPECT_EQ(calls_.size(), c.childCalled ? 1u : 0u);
     }
+}
+
+// No redirection may write a file the run starts, under any name that is
+// that file; nor hold a wildcard. Either refuses the run before anything is
+// opened, and the child is not started.
+TEST_F(RunProgramTest, RedirectionsThatWouldDestroyWhatRunsAreRefused) {
+    std::filesystem::create_directory_symlink(dir_ / "CUR", dir_ / "ALIAS");
+    std::string comspec = Dos("BIN\\COMMAND.COM");
+    struct Case {
+        std::string program, arguments;
+        uint16_t result;
+    } cases[] = {
+        {"GORAX.EXE", ">GORAX.EXE", RedirectionOntoProgram},
+        {"GORAX.EXE", "x >>gorax.exe", RedirectionOntoProgram},
+        {"GORAX.EXE", ">&" + Dos("CUR\\GORAX.EXE"), RedirectionOntoProgram},
+        {"GORAX.EXE", ">&>..\\CUR\\GORAX.EXE", RedirectionOntoProgram},
+        {"GORAX.EXE", ">GORAX.EXEX", RedirectionOntoProgram},  // DOS keeps three letters of an extension
+        {"GORAX.EXE", ">" + Dos("ALIAS\\GORAX.EXE"), RedirectionOntoProgram},  // another name for the file
+        {"CONFIG", "1 >CONFIG.BAT", RedirectionOntoProgram},                    // the batch file
+        {"CONFIG", "1 >" + comspec, RedirectionOntoProgram},                     // the interpreter that runs it
+        {"", "/C DIR >>" + comspec, RedirectionOntoProgram},
+        {comspec, "/C DIR >&COMMAND.COM", 0},  // another directory's COMMAND.COM
+        {comspec, "/C DIR >&..\\BIN\\COMMAND.COM", RedirectionOntoProgram},
+        {"GORAX.EXE", "<GORAX.EXE", 0},  // reading it changes nothing
+        {"GORAX.EXE", ">GORAX.TXT >&GORAX.BAK", 0},
+        {"GORAX.EXE", ">A*.TXT", RedirectionWildcard},
+        {"GORAX.EXE", "<IN?.TXT", RedirectionWildcard},
+        {"GORAX.EXE", ">&>" + Dos("CUR\\*.*"), RedirectionWildcard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " | " + c.arguments);
+        calls_.clear();
+        EXPECT_EQ(Run(c.program, c.arguments), c.result);
+        EXPECT_EQ(calls_.size(), c.result == 0 ? 1u : 0u);
+    }
+    // A critical error keeps the name from being told apart: refused as the
+    // open would be, with no prompt.
+    HostSetNotReadyDrive(1);
+    calls_.clear();
+    EXPECT_EQ(Run("GORAX.EXE", ">A:OUT.TXT"), RedirectionFailed + DosErrorCriticalErrorFailed);
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(HostCriticalErrorPrompts(), 0u);
 }
 
 TEST_F(RunProgramTest, WithoutAnInterpreterOnlyPlainProgramsRun) {

@@ -20,6 +20,8 @@ enum class Handler : uint8_t { Guard, Failing };
 std::vector<Handler> handlers;
 bool criticalErrorSeen = false;  // by the guard
 uint32_t prompts = 0;
+uint16_t criticalErrorKind = DosErrorDriveNotReady;  // what the next critical errors stand for
+uint16_t failedCriticalError = 0;                      // the last one the failing handler failed
 
 void Remove(Handler handler) {
     for (size_t i = handlers.size(); i-- > 0;)
@@ -67,8 +69,18 @@ uint16_t HostRaiseCriticalError() {
         ++prompts;  // "Abort, Retry, Ignore, Fail?", answered Fail
     } else if (handlers.back() == Handler::Guard) {
         criticalErrorSeen = true;
+    } else {
+        failedCriticalError = criticalErrorKind;
     }
     return DosErrorCriticalErrorFailed;
+}
+
+void HostSetCriticalErrorKind(uint16_t dosError) { criticalErrorKind = dosError; }
+
+uint16_t TakeFailedCriticalError() {
+    uint16_t failed = failedCriticalError;
+    failedCriticalError = 0;
+    return failed;
 }
 
 uint32_t HostCriticalErrorPrompts() { return prompts; }
@@ -94,4 +106,6 @@ void HostResetLaunch() {
     handlers.clear();
     criticalErrorSeen = false;
     prompts = 0;
+    criticalErrorKind = DosErrorDriveNotReady;
+    failedCriticalError = 0;
 }

@@ -211,6 +211,7 @@ bool HostTakeScriptedKey(uint16_t& key) {
 // ---- the break catch of platform/ctrl_break.h ------------------------------
 
 void BeginBreakCatch() { doubles.catchingBreaks = true; }
+void BeginDosBreakCatch() { doubles.catchingBreaks = true; }
 bool BreakRequested() { return doubles.breakNoted; }
 
 bool HostHasScriptedKey() { return !doubles.queuedKeys.empty(); }

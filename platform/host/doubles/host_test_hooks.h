@@ -109,6 +109,10 @@ bool HostDriveNotReady(uint8_t drive);  // raises the critical error
 // all when 0. A handle's path is the one it was opened or created with.
 enum : uint8_t { HostCallAny = HostCallCount };
 void HostCriticalErrorOn(const std::string& pathPart, uint8_t call = HostCallAny, uint32_t times = 0);
+// What the critical errors raised from now on stand for, as TakeFailedCriticalError
+// (platform/critical_error.h) gives it: DosErrorDriveNotReady after a reset,
+// DosErrorWriteProtected for a write-protected disk, ...
+void HostSetCriticalErrorKind(uint16_t dosError);
 // How often the operator was asked since the reset.
 uint32_t HostCriticalErrorPrompts();
 
