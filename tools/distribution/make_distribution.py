@@ -138,7 +138,7 @@ def build(pakmake: str, programs: str, out: str, parts: str) -> None:
             data = package_file(member, programs) if archive == "INSTALL.DAT" else archive_member(archive, member)
             write_part(folder, member, data)
         subprocess.run(
-            [pakmake, "-m", method, os.path.abspath(os.path.join(out, archive))] + members,
+            [pakmake, "-m", method, "-9", "--dos", os.path.abspath(os.path.join(out, archive))] + members,
             cwd=folder, check=True, stdout=subprocess.DEVNULL,
         )
 
