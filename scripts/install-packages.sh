@@ -4,7 +4,7 @@
 # no version where an unversioned one exists, so the list holds on the next
 # Debian release too.
 set -euo pipefail
-wanted=(cmake g++ make python3 dosbox dosfstools mtools googletest libgtest-dev clang libclang-rt-dev unzip python3-unicorn dpkg-dev man-db "$@")
+wanted=(cmake g++ make python3 dosbox dosfstools mtools googletest libgtest-dev clang libclang-rt-dev unzip zip python3-unicorn dpkg-dev man-db "$@")
 missing=()
 for package in "${wanted[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
