@@ -8,6 +8,7 @@ member-name rule holds for every name; --help lists every option and
 method."""
 import ctypes
 import os
+import random
 import shutil
 import stat
 import struct
@@ -391,6 +392,53 @@ class UnixModes(Tree):
         self.assertEqual(result.returncode, 0, result.stderr)
         for name, mode in self.MODES.items():
             self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.dir, "out", name)).st_mode), mode, name)
+
+
+def text(size, seed):
+    rng = random.Random(seed)
+    words = [bytes(rng.choice(b"etaoinshrdlu") for _ in range(rng.randint(1, 9))) for _ in range(700)]
+    return b" ".join(rng.choice(words) for _ in range(size // 5))[:size]
+
+
+class LevelsAndThreads(Tree):
+    def make_inputs(self):
+        rng = random.Random(23)
+        return self.make({
+            "big.txt": text(1_100_000, 1),  # large enough to spread over the threads
+            "a.txt": text(40_000, 2),
+            "noise.bin": rng.randbytes(20_000),
+            "empty": b"",
+            **{f"many/{n:03}.txt": text(rng.randint(1, 3000), n) for n in range(60)},
+        })
+
+    def archive(self, arguments):
+        code, out, err = self.pakmake(["-q"] + arguments + ["T.PAK", "tree"])
+        self.assertEqual((code, out, err), (0, "", ""), arguments)
+        self.assertEqual(run([GORAX, "-t", "T.PAK"], self.dir)[0], 0, arguments)
+        with open(os.path.join(self.dir, "T.PAK"), "rb") as made:
+            return made.read()
+
+    def test_the_same_archive_for_any_number_of_threads(self):
+        self.make_inputs()
+        for arguments in ([], ["-1"], ["-9"], ["-m", "best", "-3"]):
+            with self.subTest(arguments):
+                one = self.archive(arguments + ["--threads", "1"])
+                for threads in ("2", "7"):
+                    self.assertEqual(self.archive(arguments + ["--threads", threads]), one, threads)
+                self.assertEqual(self.archive(arguments), one)  # every core
+
+    def test_by_default_the_smaller_of_stored_and_shrunk_and_levels_trade_time_for_size(self):
+        self.make_inputs()
+        methods = {header.name.decode(): header.method for header in local_headers(self.archive([]))}
+        self.assertEqual((methods["a.txt"], methods["noise.bin"], methods["empty"]), (1, 0, 0))
+        self.assertEqual(set(methods.values()), {0, 1})
+        sizes = [len(self.archive([f"-{level}"])) for level in range(1, 10)]
+        self.assertEqual(sizes, sorted(sizes, reverse=True))
+        self.assertLess(sizes[-1], sizes[0])
+        self.assertEqual(len(self.archive(["-6"])), len(self.archive([])))
+        # Reduced members only when asked for.
+        reduced = {header.method for header in local_headers(self.archive(["-m", "reduce3", "-1"]))}
+        self.assertEqual(reduced, {0, 4})  # the empty file stored
 
 
 class Help(unittest.TestCase):
