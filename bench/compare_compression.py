@@ -177,13 +177,15 @@ def main():
     return 0 if met else 1
 
 
-def main_reporting_errors():
+def run_reporting_errors(main_function):
+    """The exit code of main_function, or 2 after printing the error of a
+    run that went wrong (a RuntimeError); the benchmarks share it."""
     try:
-        return main()
+        return main_function()
     except RuntimeError as error:
         print(error, file=sys.stderr)
         return 2
 
 
 if __name__ == "__main__":
-    sys.exit(main_reporting_errors())
+    sys.exit(run_reporting_errors(main))

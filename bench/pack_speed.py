@@ -29,6 +29,8 @@ import sys
 import tempfile
 import time
 
+from bench.compare_compression import run_reporting_errors
+
 GOALS = {"default / zip -6": 1.0, "-1 / zip -6": 0.5}
 MEMORY_GOAL_MB = 256
 DEFAULT_LEVEL = 6
@@ -141,13 +143,5 @@ def main():
     return 0 if met else 1
 
 
-def main_reporting_errors():
-    try:
-        return main()
-    except RuntimeError as error:
-        print(error, file=sys.stderr)
-        return 2
-
-
 if __name__ == "__main__":
-    sys.exit(main_reporting_errors())
+    sys.exit(run_reporting_errors(main))
