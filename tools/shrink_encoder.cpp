@@ -455,11 +455,11 @@ std::vector<ShrinkParse> StretchParses() {
 constexpr uint64_t WeighingPerPlainLookup = 4;
 
 // What each level tries: the code widths from `narrowest` to 13, each with
-// the plain look-ahead margins up to `widestMargin` (of `margins`, a bit
-// for each margin 0 to 4), then at the `adaptiveWidths` widths that did
-// best an attempt that weighs the parses after every clear. Level 1 codes
-// the longest string each time, once; the default keeps most of what the
-// margins gain at one width; level 9 tries everything.
+// the plain look-ahead margins whose bits are set in `margins` (bit m for
+// margin m, 0 to 4), then, at the `adaptiveWidths` widths that did best, an
+// attempt that weighs the parses after every clear. Level 1 codes the
+// longest string each time, once; the default keeps most of what the
+// margins gain, at the widest codes; level 9 tries everything.
 struct ShrinkEffort {
     uint8_t narrowest;
     uint8_t margins;
@@ -470,7 +470,7 @@ const ShrinkEffort Efforts[] = {
     {13, 0x01, 0},  // 1
     {13, 0x05, 0},  // 2: margins 0 and 2
     {13, 0x0D, 0},  // 3: 0, 2, 3
-    {13, 0x1F, 0},  // 4
+    {13, 0x0F, 0},  // 4: 0 to 3
     {13, 0x1F, 0},  // 5
     {13, 0x1F, 0},  // 6
     {12, 0x1F, 0},  // 7
