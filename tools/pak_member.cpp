@@ -39,14 +39,13 @@ PakMember MakePakMember(const std::string& name, const std::vector<uint8_t>& byt
                 attempts[method] = Compress(bytes, method, level, threads);
             });
         }
+        // The bytes are copied only when they are to be stored.
         member.method = MethodStored;
-        member.data = bytes;
         for (uint16_t method = MethodShrunk; method <= last && !bytes.empty(); ++method) {
-            if (attempts[method].size() < member.data.size()) {
-                member.method = method;
-                member.data = std::move(attempts[method]);
-            }
+            size_t smallest = member.method == MethodStored ? bytes.size() : attempts[member.method].size();
+            if (attempts[method].size() < smallest) member.method = method;
         }
+        member.data = member.method == MethodStored ? bytes : std::move(attempts[member.method]);
         return member;
     }
     member.method = static_cast<uint16_t>(choice);
