@@ -75,7 +75,7 @@ void Work(Pipeline& p) {
 bool PackMembers(std::vector<InputFile>& inputs, const PackSettings& settings,
                  const std::function<bool(const PakMember&, std::string&)>& ready, std::string& error) {
     Pipeline p{inputs, settings, ThreadsOrCores(settings.threads), 0, {}, {}, {}, 0, 0, 0, false, {}};
-    p.window = 64 * size_t(p.threads);
+    p.window = MembersInFlightPerThread * size_t(p.threads);
     p.done.resize(inputs.size());
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < p.threads; ++t) workers.emplace_back(Work, std::ref(p));

@@ -2,8 +2,9 @@
 // handed over in their order, each as soon as it and every member before it
 // are done, so that the archive can be written as it goes. Memory stays
 // bounded whatever the archive's size: a member is taken up only while
-// fewer than a few members per thread and fewer than InFlightBytes of
-// input wait to be handed over (a larger member waits until it is alone),
+// fewer than MembersInFlightPerThread members per thread and fewer than
+// InFlightBytes of input wait to be handed over (a larger member waits
+// until it is alone),
 // and a member handed over is freed at once. What is handed over depends
 // on the inputs and the settings only, never on the threads.
 #pragma once
@@ -16,7 +17,9 @@
 #include "tools/input_files.h"
 #include "tools/pak_member.h"
 
-enum : uint64_t { InFlightBytes = uint64_t(64) << 20 };
+// Many small members in flight keep every thread busy while a larger one
+// ahead of them takes its time; their bytes bound the memory.
+enum : uint64_t { InFlightBytes = uint64_t(64) << 20, MembersInFlightPerThread = 64 };
 
 struct PackSettings {
     MethodChoice choice = MethodChoice::StoreOrShrink;

@@ -38,6 +38,7 @@ struct ShrinkState {
     // String lookups so far, and where a try gives up (tries only).
     mutable uint64_t lookups = 0;
     uint64_t lookupLimit = UINT64_MAX;
+    uint16_t longestWeighed = 0;  // ShrinkOptions::longestWeighed
     // nullptr while a parse is being tried: the codes are only counted.
     BitPacker* out = nullptr;
 };
@@ -114,6 +115,7 @@ bool LongestComesAgain(const ShrinkState& s, size_t pos, uint16_t longest) {
 // 1 when that new string would not have been used soon anyway.
 uint16_t ChooseLength(const ShrinkState& s, size_t pos, uint16_t longest, const ShrinkParse& parse) {
     if (parse.margin == 0 || pos + longest >= s.size) return longest;
+    if (s.longestWeighed != 0 && longest > s.longestWeighed) return longest;
     uint8_t margin = parse.margin;
     if (parse.reusedMargin != 0) margin = LongestComesAgain(s, pos, longest) ? parse.reusedMargin : 1;
     uint16_t best = longest;
@@ -269,6 +271,7 @@ void CopyState(ShrinkState& to, const ShrinkState& from) {
     to.bits = from.bits;
     to.lookups = from.lookups;
     to.lookupLimit = from.lookupLimit;
+    to.longestWeighed = from.longestWeighed;
     to.out = from.out;
 }
 
@@ -375,6 +378,7 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
     s.size = size;
     s.reuse = reuse;
     s.out = &out;
+    s.longestWeighed = options.longestWeighed;
     InitShrinkCodeTable(s.table);
     // Code 8191 is never sent: it stays a leaf, so it is free after every
     // clear, it is the last code handed out, and when the table fills the
@@ -464,18 +468,23 @@ struct ShrinkEffort {
     uint8_t narrowest;
     uint8_t margins;
     uint8_t adaptiveWidths;
+    uint16_t longestWeighed;  // see ShrinkOptions
 };
 
+// Below 9 the margins pass over long strings, which keeps a member of long
+// runs (a disk image, a sparse file) about as fast as any other.
+constexpr uint16_t LongestWeighedBelow9 = 256;
+
 const ShrinkEffort Efforts[] = {
-    {13, 0x01, 0},  // 1
-    {13, 0x05, 0},  // 2: margins 0 and 2
-    {13, 0x0D, 0},  // 3: 0, 2, 3
-    {13, 0x0F, 0},  // 4: 0 to 3
-    {13, 0x1F, 0},  // 5
-    {13, 0x1F, 0},  // 6
-    {12, 0x1F, 0},  // 7
-    {9, 0x1F, 1},   // 8
-    {9, 0x1F, 2},   // 9
+    {13, 0x01, 0, 0},                     // 1
+    {13, 0x05, 0, LongestWeighedBelow9},  // 2: margins 0 and 2
+    {13, 0x0D, 0, LongestWeighedBelow9},  // 3: 0, 2, 3
+    {13, 0x0F, 0, LongestWeighedBelow9},  // 4: 0 to 3
+    {13, 0x1F, 0, LongestWeighedBelow9},  // 5
+    {13, 0x1F, 0, LongestWeighedBelow9},  // 6
+    {12, 0x1F, 0, LongestWeighedBelow9},  // 7
+    {9, 0x1F, 1, LongestWeighedBelow9},   // 8
+    {9, 0x1F, 2, 0},                      // 9
 };
 
 }  // namespace
@@ -510,6 +519,7 @@ std::vector<uint8_t> ShrinkAtLevel(const uint8_t* data, size_t size, uint8_t lev
             ShrinkOptions options;
             options.maxWidth = maxWidth;
             options.parses = {ShrinkParse{margin, 1, 0}};
+            options.longestWeighed = effort.longestWeighed;
             attempts.push_back(options);
         }
     }
@@ -564,6 +574,7 @@ std::vector<uint8_t> ShrinkAtLevel(const uint8_t* data, size_t size, uint8_t lev
         options.parses = StretchParses();
         options.weighingLookups = WeighingPerPlainLookup * lookupsAtWidth[order[k]] + 1;
         options.startingParse = bestMarginAtWidth[order[k]];  // StretchParses begins with margins 0 to 4
+        options.longestWeighed = effort.longestWeighed;
         offer(attempts.size() + k, Shrink(data, size, options, &reuse, threadsEach, nullptr));
     });
     return best;

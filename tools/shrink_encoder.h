@@ -45,6 +45,12 @@ struct ShrinkOptions {
     uint64_t weighingLookups = 0;
     // The parse taken until the weighing first picks one.
     uint8_t startingParse = 0;
+    // A look-ahead margin weighs shorter strings only while the longest is
+    // at most this long (0: always). A run of one byte grows strings by a
+    // byte a code, thousands of bytes long, and weighing the strings inside
+    // them then takes thousands of lookups for each code, for next to no
+    // gain.
+    uint16_t longestWeighed = 0;
 };
 
 struct ShrinkStats {

@@ -441,6 +441,27 @@ class LevelsAndThreads(Tree):
         self.assertEqual(reduced, {0, 4})  # the empty file stored
 
 
+class BoundedMemory(Tree):
+    def test_members_are_written_as_they_are_done_never_the_whole_archive_held(self):
+        # Six sparse files of 48 MB, stored: 288 MB of archive. pakmake holds
+        # a member's bytes while it works on it, and at most 64 MB of input
+        # waits to be written, so its peak stays far below the archive.
+        count, size = 6, 48 << 20
+        os.makedirs(os.path.join(self.dir, "tree"))
+        for n in range(count):
+            with open(os.path.join(self.dir, "tree", f"Z{n}"), "wb") as sparse:
+                sparse.truncate(size)
+        child = subprocess.Popen([PAKMAKE, "-q", "-m", "store", "T.PAK", "tree"], cwd=self.dir,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(child.pid, 0)
+        self.assertEqual((os.waitstatus_to_exitcode(status), child.stdout.read(), child.stderr.read()), (0, b"", b""))
+        child.stdout.close()
+        child.stderr.close()
+        self.assertGreater(os.path.getsize(os.path.join(self.dir, "T.PAK")), count * size)
+        peak = usage.ru_maxrss * 1024  # kilobytes on Linux
+        self.assertLess(peak, 3 * size, f"peak {peak >> 20} MB for an archive of {count * size >> 20} MB")
+
+
 class Help(unittest.TestCase):
     def test_help_lists_every_option_and_method_one_line_each(self):
         code, out, err = run([PAKMAKE, "--help"], "/")
