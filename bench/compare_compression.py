@@ -3,20 +3,21 @@
 
 Every member of the real archives in the fixtures directory that was shrunk
 or reduced (methods 1 to 5) is extracted with our gorax, compressed again by
-pakmake twice, with the same method and with pakmake's own choice (the
-smallest of every method, as it writes archives by default), each checked by
-extracting pakmake's archive with gorax once more, and the compressed sizes
-are printed side by side.
+pakmake at its smallest level (-9) twice, with the same method and with the
+smallest of every method (-m best), each checked by extracting pakmake's
+archive with gorax once more, and the compressed sizes are printed side by
+side.
 
-    bench/compare_compression.py --build build [--fixtures DIR] [--jobs N]
+    python3 -m bench.compare_compression --build build [--fixtures DIR] [--jobs N] [--level 9]
 
 Members that gorax cannot take out of a period archive (the imploded
 ones) are left out and named; every shrunk or reduced member must come out
-whole. The goal: no member larger than the period compressor made it, and
-the total with the same methods at most 92% of its bytes. The total of
-pakmake's own choices is given beside it; it is not held to the goal, as the
-period's members were made with the method asked of it, not the best one. The exit code is 0 when the goal is
-met, 1 when it is missed, 2 when something else went wrong.
+whole. The goal, at -9: no member larger than the period compressor made
+it, and the total with the same methods at most 92% of its bytes. The total
+of the smallest methods is given beside it; it is not held to the goal, as
+the period's members were made with the method asked of it, not the best
+one. The exit code is 0 when the goal is met, 1 when it is missed, 2 when
+something else went wrong.
 """
 import argparse
 import concurrent.futures
@@ -73,15 +74,16 @@ def first_member(archive_path):
     return method, compressed, size
 
 
-def recompress(pakmake, gorax, work, row, method_word):
-    """Compresses one member with METHOD_WORD, or with pakmake's own choice
-    when it is None; returns the method written and its compressed size."""
+def recompress(pakmake, gorax, work, row, method_word, level):
+    """Compresses one member with METHOD_WORD, or with the smallest of every
+    method when it is None; returns the method written and its compressed
+    size."""
     source_dir = os.path.join(work, "period", row["archive"])
     mine_dir = os.path.join(work, "mine", method_word or "best", row["archive"],
                             hashlib.md5(row["member"].encode()).hexdigest()[:8])
     os.makedirs(mine_dir, exist_ok=True)
     archive = os.path.join(mine_dir, "OURS.PAK")
-    choice = ["-m", method_word] if method_word else []
+    choice = ["-m", method_word or "best", "-%d" % level]
     result = subprocess.run([pakmake] + choice + [archive, row["member"]], cwd=source_dir,
                             capture_output=True, text=True)
     if result.returncode != 0:
@@ -105,6 +107,7 @@ def main():
                         help="build directory holding gorax and tools/pakmake")
     parser.add_argument("--fixtures", default=os.path.join(here, "..", "..", "shared", "fixtures", "zip"))
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--level", type=int, default=9, help="pakmake's level, 1 to 9 (the goal holds at 9)")
     args = parser.parse_args()
     gorax = os.path.abspath(os.path.join(args.build, "gorax"))
     pakmake = os.path.abspath(os.path.join(args.build, "tools", "pakmake"))
@@ -128,8 +131,8 @@ def main():
                 print("gorax did not extract %s/%s correctly" % (r["archive"], r["member"]), file=sys.stderr)
                 return 2
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            same = pool.map(lambda r: recompress(pakmake, gorax, work, r, METHODS[r["method"]][0]), rows)
-            chosen = pool.map(lambda r: recompress(pakmake, gorax, work, r, None), rows)
+            same = pool.map(lambda r: recompress(pakmake, gorax, work, r, METHODS[r["method"]][0], args.level), rows)
+            chosen = pool.map(lambda r: recompress(pakmake, gorax, work, r, None, args.level), rows)
             ours = [(s[1], c) for s, c in zip(list(same), list(chosen))]
 
     print("%-13s %-13s %-9s %10s %10s %10s %8s %10s %-8s %8s"
@@ -168,19 +171,22 @@ def main():
         method = next((r["method"] for r in listed if r["archive"] == archive and r["member"] == member), "?")
         print("left out: %s/%s (%s: gorax skips it)" % (archive, member, method))
     met = not larger and same_percent <= GOAL_PERCENT
-    print("same methods: %.2f%% of the period's bytes; pakmake's own choice: %.2f%%" % (same_percent, percent))
+    print("pakmake -%d, same methods: %.2f%% of the period's bytes; the smallest of every method: %.2f%%"
+          % (args.level, same_percent, percent))
     print("goal (no member larger, the same methods at most %g%% of the period's bytes): %s"
           % (GOAL_PERCENT, "met" if met else "MISSED"))
     return 0 if met else 1
 
 
-def main_reporting_errors():
+def run_reporting_errors(main_function):
+    """The exit code of main_function, or 2 after printing the error of a
+    run that went wrong (a RuntimeError); the benchmarks share it."""
     try:
-        return main()
+        return main_function()
     except RuntimeError as error:
         print(error, file=sys.stderr)
         return 2
 
 
 if __name__ == "__main__":
-    sys.exit(main_reporting_errors())
+    sys.exit(run_reporting_errors(main))

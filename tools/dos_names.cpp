@@ -54,13 +54,18 @@ std::string FoldedByDos(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> DosNameProblems(const std::vector<std::string>& names) {
-    std::vector<std::string> result;
+std::vector<DosNameProblem> DosNameProblems(const std::vector<std::string>& names) {
+    std::vector<DosNameProblem> result;
     std::map<std::string, std::string> files;        // folded name: the first member of that name
     std::map<std::string, std::string> directories;  // folded directory: the first member below it
     for (const std::string& name : names) {
         std::string problems;
+        bool clash = false;
         auto add = [&problems](const std::string& problem) { problems += (problems.empty() ? "" : "; ") + problem; };
+        auto addClash = [&](const std::string& problem) {
+            add(problem);
+            clash = true;
+        };
         size_t start = 0;
         while (start <= name.size()) {
             size_t end = name.find('/', start);
@@ -71,7 +76,7 @@ std::vector<std::string> DosNameProblems(const std::vector<std::string>& names) 
                 std::string directory = FoldedByDos(name.substr(0, end));
                 auto file = files.find(directory);
                 if (file != files.end())
-                    add("its directory " + Quoted(name.substr(0, end)) + " is the file " + Quoted(file->second) +
+                    addClash("its directory " + Quoted(name.substr(0, end)) + " is the file " + Quoted(file->second) +
                         " on DOS");
                 directories.emplace(directory, name);
             }
@@ -80,13 +85,13 @@ std::vector<std::string> DosNameProblems(const std::vector<std::string>& names) 
         std::string folded = FoldedByDos(name);
         auto same = files.find(folded);
         if (same != files.end())
-            add(same->second == name ? "the same name as an earlier member"
+            addClash(same->second == name ? "the same name as an earlier member"
                                      : "one name with " + Quoted(same->second) + " once DOS folds it to upper case");
         auto directory = directories.find(folded);
         if (directory != directories.end())
-            add("the directory of " + Quoted(directory->second) + " on DOS");
+            addClash("the directory of " + Quoted(directory->second) + " on DOS");
         files.emplace(folded, name);
-        result.push_back(problems);
+        result.push_back(DosNameProblem{problems, clash});
     }
     return result;
 }

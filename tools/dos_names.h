@@ -12,8 +12,13 @@
 #include <string>
 #include <vector>
 
+struct DosNameProblem {
+    std::string why;  // "; " between the reasons; empty when DOS can hold the name
+    bool clash;       // one of them: the name becomes one with an earlier one
+};
+
 // For each of the member names ("/" between components), in their order:
-// why DOS cannot hold it as it stands ("; " between the reasons), empty
-// when it can. A name that becomes one with an earlier name says so; the
-// earlier one is judged on its own.
-std::vector<std::string> DosNameProblems(const std::vector<std::string>& names);
+// why DOS cannot hold it as it stands. A name that becomes one with an
+// earlier name says so (a clash: on DOS one of the two files would be
+// lost); the earlier one is judged on its own.
+std::vector<DosNameProblem> DosNameProblems(const std::vector<std::string>& names);

@@ -1,10 +1,9 @@
 #include "tools/pak_member.h"
 
-#include <thread>
-
 #include "common/crc32.h"
 #include "tools/reduce_encoder.h"
 #include "tools/shrink_encoder.h"
+#include "tools/task_threads.h"
 
 uint32_t ComputeCrc32(const uint8_t* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFF;
@@ -14,43 +13,44 @@ uint32_t ComputeCrc32(const uint8_t* bytes, size_t size) {
 
 namespace {
 
-std::vector<uint8_t> Compress(const std::vector<uint8_t>& bytes, uint16_t method) {
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& bytes, uint16_t method, uint8_t level, unsigned threads) {
     if (method == MethodStored) return bytes;
-    if (method == MethodShrunk) return ShrinkBytes(bytes.data(), bytes.size());
-    return ReduceBytes(bytes.data(), bytes.size(), static_cast<uint8_t>(method - 1));
+    if (method == MethodShrunk) return ShrinkAtLevel(bytes.data(), bytes.size(), level, threads);
+    return ReduceAtLevel(bytes.data(), bytes.size(), static_cast<uint8_t>(method - 1), level, threads);
 }
 
 }  // namespace
 
 PakMember MakePakMember(const std::string& name, const std::vector<uint8_t>& bytes, MethodChoice choice,
-                        DosDateTime modified) {
+                        DosDateTime modified, uint8_t level, unsigned threads) {
     PakMember member;
     member.name = name;
     member.modified = modified;
     member.crc32 = ComputeCrc32(bytes.data(), bytes.size());
     member.uncompressedSize = static_cast<uint32_t>(bytes.size());
-    if (choice == MethodChoice::Best) {
-        // Every method on its own thread; the first of the smallest wins, so
+    if (choice == MethodChoice::Best || choice == MethodChoice::StoreOrShrink) {
+        // The methods side by side; the first of the smallest wins, so
         // stored wins a tie.
-        std::vector<std::vector<uint8_t>> attempts(MethodReduced4 + 1);
-        std::vector<std::thread> workers;
-        for (uint16_t method = MethodShrunk; method <= MethodReduced4 && !bytes.empty(); ++method) {
-            workers.emplace_back([&, method] { attempts[method] = Compress(bytes, method); });
+        uint16_t last = choice == MethodChoice::Best ? MethodReduced4 : MethodShrunk;
+        std::vector<std::vector<uint8_t>> attempts(last + 1);
+        if (!bytes.empty()) {
+            RunTasks(last, threads, [&](size_t i) {
+                uint16_t method = static_cast<uint16_t>(MethodShrunk + i);
+                attempts[method] = Compress(bytes, method, level, threads);
+            });
         }
-        for (std::thread& worker : workers) worker.join();
+        // The bytes are copied only when they are to be stored.
         member.method = MethodStored;
-        member.data = bytes;
-        for (uint16_t method = MethodShrunk; method <= MethodReduced4 && !bytes.empty(); ++method) {
-            if (attempts[method].size() < member.data.size()) {
-                member.method = method;
-                member.data = std::move(attempts[method]);
-            }
+        for (uint16_t method = MethodShrunk; method <= last && !bytes.empty(); ++method) {
+            size_t smallest = member.method == MethodStored ? bytes.size() : attempts[member.method].size();
+            if (attempts[method].size() < smallest) member.method = method;
         }
+        member.data = member.method == MethodStored ? bytes : std::move(attempts[member.method]);
         return member;
     }
     member.method = static_cast<uint16_t>(choice);
     if (bytes.empty() && member.method >= MethodReduced1) member.method = MethodStored;
-    member.data = Compress(bytes, member.method);
+    member.data = Compress(bytes, member.method, level, threads);
     return member;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/reduce_encoder.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "tools/bit_packer.h"
@@ -100,6 +101,28 @@ std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t
     return FinishBits(out);
 }
 
+std::vector<uint8_t> ReduceAtLevel(const uint8_t* data, size_t size, uint8_t factor, uint8_t level, unsigned threads) {
+    // rounds, second start, positions per copy search, nice length, copies weighed at every length
+    static const struct {
+        uint8_t rounds;
+        bool refill;
+        uint16_t chainLimit, niceLength, fullCandidates;
+    } efforts[] = {
+        {1, false, 8, 32, 2},   {1, false, 16, 64, 4},  {2, false, 16, 64, 4},
+        {2, false, 32, 128, 8}, {2, false, 32, 128, 8}, {2, false, 32, 128, 8},
+        {3, true, 64, 128, 8},  {4, true, 64, 128, 8},  {4, true, 64, 128, 8},
+    };
+    const auto& effort = efforts[std::min<uint8_t>(std::max<uint8_t>(level, 1), 9) - 1];
+    ReduceOptions options;
+    options.rounds = effort.rounds;
+    options.refillSets = effort.refill;
+    options.parse.chainLimit = effort.chainLimit;
+    options.parse.niceLength = effort.niceLength;
+    options.parse.fullCandidates = effort.fullCandidates;
+    options.parse.threads = threads;
+    return ReduceWithOptions(data, size, factor, options);
+}
+
 std::vector<uint8_t> ReduceBytes(const uint8_t* data, size_t size, uint8_t factor) {
-    return ReduceWithOptions(data, size, factor, ReduceOptions());
+    return ReduceAtLevel(data, size, factor, 9, 0);
 }

@@ -22,4 +22,9 @@ struct ReduceOptions {
 // to be stored.
 std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t factor,
                                        const ReduceOptions& options);
+// Levels 1 to 9: from one parse under the data's own byte pairs with short
+// copy searches (1) to every round and both starts (9, ReduceBytes). The
+// member depends on the data, the factor and the level only; the parse
+// runs on up to `threads` threads (0: every core).
+std::vector<uint8_t> ReduceAtLevel(const uint8_t* data, size_t size, uint8_t factor, uint8_t level, unsigned threads);
 std::vector<uint8_t> ReduceBytes(const uint8_t* data, size_t size, uint8_t factor);

@@ -1,10 +1,9 @@
 #include "tools/reduce_parse.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include "tools/copy_finder.h"
+#include "tools/task_threads.h"
 
 namespace {
 
@@ -190,20 +189,11 @@ std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const R
     CopyCosts prices;
     PriceCopies(factor, costs, prices);
     std::vector<std::vector<ReduceToken>> blockTokens(blocks);
-    std::atomic<size_t> nextBlock(0);
-    auto work = [&] {
-        for (size_t b = nextBlock++; b < blocks; b = nextBlock++) {
-            size_t start = b * ParseBlockBytes;
-            size_t end = std::min(size, start + ParseBlockBytes);
-            blockTokens[b] = ParseBlock(data, start, end, factor, costs, prices, options,
-                                         start == 0 ? 0 : data[start - 1]);
-        }
-    };
-    size_t threads = std::min<size_t>(blocks, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers) worker.join();
+    RunTasks(blocks, options.threads, [&](size_t b) {
+        size_t start = b * ParseBlockBytes;
+        size_t end = std::min(size, start + ParseBlockBytes);
+        blockTokens[b] = ParseBlock(data, start, end, factor, costs, prices, options, start == 0 ? 0 : data[start - 1]);
+    });
     std::vector<ReduceToken> tokens;
     for (const std::vector<ReduceToken>& t : blockTokens) tokens.insert(tokens.end(), t.begin(), t.end());
     return tokens;

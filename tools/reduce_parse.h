@@ -17,6 +17,7 @@ struct ReduceParseOptions {
     uint16_t chainLimit = 64;   // positions looked at per copy search
     uint16_t niceLength = 128;  // a copy this long is taken without weighing the positions inside it
     uint16_t fullCandidates = 8;  // the nearest copies weighed at every length they reach
+    unsigned threads = 0;         // the blocks of the data are parsed on up to this many (0: every core)
 };
 
 std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const ReduceFactor& factor,

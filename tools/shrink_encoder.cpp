@@ -10,6 +10,7 @@
 
 #include "tools/bit_packer.h"
 #include "tools/shrink_code_table.h"
+#include "tools/task_threads.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct ShrinkState {
     // String lookups so far, and where a try gives up (tries only).
     mutable uint64_t lookups = 0;
     uint64_t lookupLimit = UINT64_MAX;
+    uint16_t longestWeighed = 0;  // ShrinkOptions::longestWeighed
     // nullptr while a parse is being tried: the codes are only counted.
     BitPacker* out = nullptr;
 };
@@ -113,6 +115,7 @@ bool LongestComesAgain(const ShrinkState& s, size_t pos, uint16_t longest) {
 // 1 when that new string would not have been used soon anyway.
 uint16_t ChooseLength(const ShrinkState& s, size_t pos, uint16_t longest, const ShrinkParse& parse) {
     if (parse.margin == 0 || pos + longest >= s.size) return longest;
+    if (s.longestWeighed != 0 && longest > s.longestWeighed) return longest;
     uint8_t margin = parse.margin;
     if (parse.reusedMargin != 0) margin = LongestComesAgain(s, pos, longest) ? parse.reusedMargin : 1;
     uint16_t best = longest;
@@ -268,6 +271,7 @@ void CopyState(ShrinkState& to, const ShrinkState& from) {
     to.bits = from.bits;
     to.lookups = from.lookups;
     to.lookupLimit = from.lookupLimit;
+    to.longestWeighed = from.longestWeighed;
     to.out = from.out;
 }
 
@@ -374,6 +378,7 @@ std::vector<uint8_t> Shrink(const uint8_t* data, size_t size, const ShrinkOption
     s.size = size;
     s.reuse = reuse;
     s.out = &out;
+    s.longestWeighed = options.longestWeighed;
     InitShrinkCodeTable(s.table);
     // Code 8191 is never sent: it stays a leaf, so it is free after every
     // clear, it is the last code handed out, and when the table fills the
@@ -447,88 +452,132 @@ std::vector<ShrinkParse> StretchParses() {
     return parses;
 }
 
-// How many of the widths, best first after the plain attempts, also get an
-// attempt that weighs the parses after every clear.
-constexpr uint8_t AdaptiveWidths = 2;
-
 // What the weighing at a width may spend, beyond WeighingStart: this many
 // times the lookups of that width's plain attempts together. Weighing every
 // clear costs some fifty plain codings of each stretch; on large members
 // this bound keeps the whole at a few times the plain attempts' time.
 constexpr uint64_t WeighingPerPlainLookup = 4;
 
+// What each level tries: the code widths from `narrowest` to 13, each with
+// the plain look-ahead margins whose bits are set in `margins` (bit m for
+// margin m, 0 to 4), then, at the `adaptiveWidths` widths that did best, an
+// attempt that weighs the parses after every clear. Level 1 codes the
+// longest string each time, once; the default keeps most of what the
+// margins gain, at the widest codes; level 9 tries everything.
+struct ShrinkEffort {
+    uint8_t narrowest;
+    uint8_t margins;
+    uint8_t adaptiveWidths;
+    uint16_t longestWeighed;  // see ShrinkOptions
+};
+
+// Below 9 the margins pass over long strings, which keeps a member of long
+// runs (a disk image, a sparse file) about as fast as any other.
+constexpr uint16_t LongestWeighedBelow9 = 256;
+
+const ShrinkEffort Efforts[] = {
+    {13, 0x01, 0, 0},                     // 1
+    {13, 0x05, 0, LongestWeighedBelow9},  // 2: margins 0 and 2
+    {13, 0x0D, 0, LongestWeighedBelow9},  // 3: 0, 2, 3
+    {13, 0x0F, 0, LongestWeighedBelow9},  // 4: 0 to 3
+    {13, 0x1F, 0, LongestWeighedBelow9},  // 5
+    {13, 0x1F, 0, LongestWeighedBelow9},  // 6
+    {12, 0x1F, 0, LongestWeighedBelow9},  // 7
+    {9, 0x1F, 1, LongestWeighedBelow9},   // 8
+    {9, 0x1F, 2, 0},                      // 9
+};
+
 }  // namespace
 
 std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const ShrinkOptions& options,
-                                       ShrinkStats* stats) {
+                                       ShrinkStats* stats, unsigned threads) {
     std::vector<uint8_t> reuse;
     if (size > 0 && AsksForReuse(options)) reuse = FindReuse(data, size, options.reuseWindow);
-    return Shrink(data, size, options, &reuse, std::max(1u, std::thread::hardware_concurrency()), stats);
+    return Shrink(data, size, options, &reuse, ThreadsOrCores(threads), stats);
 }
 
 // Which code width wins depends on the data: text likes 12 or 13 bits and
 // few clears, pictures that hardly repeat do best with narrow codes and a
-// clear whenever that narrow table fills. So every width is tried with the
-// plain look-ahead margins, each on its own for the whole member. Which
-// parse wins changes within one member too: at the widths that did best,
-// one more attempt weighs a choice of parses after every clear. That choice
-// only looks two stretches ahead, and a parse that wins there can leave a
-// table that serves worse afterwards, which is why the plain attempts stay
-// in the running. Attempts share nothing but the input, so
-// they run side by side.
-std::vector<uint8_t> ShrinkBytes(const uint8_t* data, size_t size) {
+// clear whenever that narrow table fills. So every width the level allows
+// is tried with the plain look-ahead margins, each on its own for the whole
+// member. Which parse wins changes within one member too: at the widths
+// that did best, one more attempt weighs a choice of parses after every
+// clear. That choice only looks two stretches ahead, and a parse that wins
+// there can leave a table that serves worse afterwards, which is why the
+// plain attempts stay in the running. Attempts share nothing but the
+// input, so they run side by side; only the smallest result so far is
+// kept (the first of the smallest, in the attempts' order).
+std::vector<uint8_t> ShrinkAtLevel(const uint8_t* data, size_t size, uint8_t level, unsigned threads) {
     if (size == 0) return {};
-    const uint8_t widths = ShrinkMaxWidth - ShrinkMinWidth + 1;
+    const ShrinkEffort& effort = Efforts[std::min<uint8_t>(std::max<uint8_t>(level, 1), 9) - 1];
+    threads = ThreadsOrCores(threads);
+    const uint8_t widths = ShrinkMaxWidth - effort.narrowest + 1;
     std::vector<ShrinkOptions> attempts;
-    for (uint8_t maxWidth = ShrinkMinWidth; maxWidth <= ShrinkMaxWidth; ++maxWidth) {
+    for (uint8_t maxWidth = effort.narrowest; maxWidth <= ShrinkMaxWidth; ++maxWidth) {
         for (uint8_t margin = 0; margin <= 4; ++margin) {
+            if (!(effort.margins & (1u << margin))) continue;
             ShrinkOptions options;
             options.maxWidth = maxWidth;
             options.parses = {ShrinkParse{margin, 1, 0}};
+            options.longestWeighed = effort.longestWeighed;
             attempts.push_back(options);
         }
     }
-    const uint16_t reuseWindow = ShrinkOptions().reuseWindow;
-    std::vector<uint8_t> reuse;
-    std::vector<std::vector<uint8_t>> results(attempts.size() + AdaptiveWidths);
+    const size_t total = attempts.size() + effort.adaptiveWidths;
+    std::vector<uint8_t> best;
+    size_t bestIndex = total;
+    std::mutex bestMutex;
+    auto offer = [&](size_t index, std::vector<uint8_t>&& result) {
+        std::lock_guard<std::mutex> lock(bestMutex);
+        if (bestIndex == total || result.size() < best.size() || (result.size() == best.size() && index < bestIndex)) {
+            best = std::move(result);
+            bestIndex = index;
+        }
+    };
+    std::vector<size_t> sizes(attempts.size());
     std::vector<ShrinkStats> plainStats(attempts.size());
-    std::vector<std::thread> workers;
-    workers.emplace_back([&] { reuse = FindReuse(data, size, reuseWindow); });
-    for (size_t i = 0; i < attempts.size(); ++i) {
-        workers.emplace_back([&, i] { results[i] = Shrink(data, size, attempts[i], nullptr, 1, &plainStats[i]); });
-    }
-    for (std::thread& worker : workers) worker.join();
-    workers.clear();
+    std::vector<uint8_t> reuse;
+    bool weigh = effort.adaptiveWidths > 0;
+    // Task 0 finds where strings come again, for the weighing.
+    RunTasks(attempts.size() + (weigh ? 1 : 0), threads, [&](size_t task) {
+        if (weigh && task-- == 0) {
+            reuse = FindReuse(data, size, ShrinkOptions().reuseWindow);
+            return;
+        }
+        std::vector<uint8_t> result = Shrink(data, size, attempts[task], nullptr, 1, &plainStats[task]);
+        sizes[task] = result.size();
+        offer(task, std::move(result));
+    });
+    if (!weigh) return best;
 
     std::vector<size_t> bestAtWidth(widths, 0);
     std::vector<uint8_t> bestMarginAtWidth(widths, 0);
     std::vector<uint64_t> lookupsAtWidth(widths, 0);
+    std::vector<bool> seen(widths, false);
     for (size_t i = 0; i < attempts.size(); ++i) {
-        size_t w = attempts[i].maxWidth - ShrinkMinWidth;
-        if (i % 5 == 0 || results[i].size() < bestAtWidth[w]) {
-            bestAtWidth[w] = results[i].size();
+        size_t w = attempts[i].maxWidth - effort.narrowest;
+        if (!seen[w] || sizes[i] < bestAtWidth[w]) {
+            bestAtWidth[w] = sizes[i];
             bestMarginAtWidth[w] = attempts[i].parses[0].margin;
+            seen[w] = true;
         }
         lookupsAtWidth[w] += plainStats[i].lookups;
     }
     std::vector<uint8_t> order(widths);
     for (uint8_t w = 0; w < widths; ++w) order[w] = w;
     std::stable_sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return bestAtWidth[a] < bestAtWidth[b]; });
-    unsigned threadsEach = std::max(1u, std::thread::hardware_concurrency() / AdaptiveWidths);
-    for (uint8_t k = 0; k < AdaptiveWidths; ++k) {
-        workers.emplace_back([&, k] {
-            ShrinkOptions options;
-            options.maxWidth = static_cast<uint8_t>(ShrinkMinWidth + order[k]);
-            options.parses = StretchParses();
-            options.weighingLookups = WeighingPerPlainLookup * lookupsAtWidth[order[k]] + 1;
-            options.startingParse = bestMarginAtWidth[order[k]];  // StretchParses begins with margins 0 to 4
-            results[attempts.size() + k] = Shrink(data, size, options, &reuse, threadsEach, nullptr);
-        });
-    }
-    for (std::thread& worker : workers) worker.join();
-    size_t best = 0;
-    for (size_t i = 1; i < results.size(); ++i) {
-        if (results[i].size() < results[best].size()) best = i;
-    }
-    return std::move(results[best]);
+    uint8_t adaptive = std::min(effort.adaptiveWidths, widths);
+    unsigned threadsEach = std::max(1u, threads / adaptive);
+    RunTasks(adaptive, threads, [&](size_t k) {
+        ShrinkOptions options;
+        options.maxWidth = static_cast<uint8_t>(effort.narrowest + order[k]);
+        options.parses = StretchParses();
+        options.weighingLookups = WeighingPerPlainLookup * lookupsAtWidth[order[k]] + 1;
+        options.startingParse = bestMarginAtWidth[order[k]];  // StretchParses begins with margins 0 to 4
+        options.longestWeighed = effort.longestWeighed;
+        offer(attempts.size() + k, Shrink(data, size, options, &reuse, threadsEach, nullptr));
+    });
+    return best;
 }
+
+std::vector<uint8_t> ShrinkBytes(const uint8_t* data, size_t size) { return ShrinkAtLevel(data, size, 9, 0); }

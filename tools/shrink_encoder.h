@@ -1,8 +1,10 @@
 // Shrinking (method 1): LZW codes of 9 to 13 bits over a table of 8192
-// codes that the reader only ever clears in part. ShrinkBytes tries every
-// code width and, within each, weighs a few ways of parsing afresh after
-// every clear; it keeps the shortest stream. ShrinkWithOptions runs one
-// width.
+// codes that the reader only ever clears in part. ShrinkAtLevel tries as
+// many code widths and ways of parsing as its level asks (1: one greedy
+// pass; 9, ShrinkBytes: every width, and a few ways of parsing weighed
+// afresh after every clear) and keeps the shortest stream; the stream
+// depends on the data and the level only, never on the threads.
+// ShrinkWithOptions runs one width.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -43,6 +45,12 @@ struct ShrinkOptions {
     uint64_t weighingLookups = 0;
     // The parse taken until the weighing first picks one.
     uint8_t startingParse = 0;
+    // A look-ahead margin weighs shorter strings only while the longest is
+    // at most this long (0: always). A run of one byte grows strings by a
+    // byte a code, thousands of bytes long, and weighing the strings inside
+    // them then takes thousands of lookups for each code, for next to no
+    // gain.
+    uint16_t longestWeighed = 0;
 };
 
 struct ShrinkStats {
@@ -57,6 +65,9 @@ struct ShrinkStats {
     uint64_t lookups = 0;
 };
 
+// `threads` 0: every core.
 std::vector<uint8_t> ShrinkWithOptions(const uint8_t* data, size_t size, const ShrinkOptions& options,
-                                       ShrinkStats* stats = nullptr);
+                                       ShrinkStats* stats = nullptr, unsigned threads = 0);
+// Levels 1 to 9; the attempts run on up to `threads` threads (0: every core).
+std::vector<uint8_t> ShrinkAtLevel(const uint8_t* data, size_t size, uint8_t level, unsigned threads);
 std::vector<uint8_t> ShrinkBytes(const uint8_t* data, size_t size);

@@ -1,13 +1,20 @@
 """pakmake on real trees: a directory adds its whole tree in a stable order
-under names relative to it; each name DOS cannot hold as it stands gets one
-warning line, and --dos refuses such names with nothing written; symbolic
-links and special files inside a tree are left out with a warning (a link
-named on the command line is followed); the member-name rule holds for
-every name; --help lists every option and method."""
+under names relative to it; names DOS cannot hold as they stand are summed
+up in one warning line (names that become one on DOS listed one by one),
+and --dos refuses such names with nothing written; symbolic links and
+special files inside a tree are left out with a warning (a link named on the
+command line is followed), also when the tree changes under the walk; the
+member-name rule holds for every name; --help lists every option and
+method."""
+import ctypes
 import os
+import random
+import shutil
 import stat
+import struct
 import subprocess
 import tempfile
+import threading
 import unittest
 
 from tests.pak_members import local_headers
@@ -62,7 +69,7 @@ class TreeOrderAndNames(Tree):
                 code, out, err = self.pakmake(["-m", "shrink", "T.PAK", given])
                 self.assertEqual(code, 0, err)
                 self.assertEqual(self.members("T.PAK"), expected)
-                self.assertEqual([line.split()[-1] for line in out.splitlines()], expected)
+                self.assertEqual([line.split()[-1] for line in out.splitlines() if line.startswith("  ")], expected)
         # A file beside a tree keeps the name it was given; the tree's names
         # stay relative to the tree.
         code, out, err = self.pakmake(["X.PAK", "tree/sub/z", "tree/sub"])
@@ -106,10 +113,20 @@ class TreeOrderAndNames(Tree):
         order = sorted(cases, key=lambda case: case[0].encode())
         # Sorted, "readme.TXT" comes after "README.txt", "sub" after "SUB/x", "case/y" after "CASE".
         warnings = [f"{self.shown(name)}: DOS cannot hold this name as it stands: {why}" for name, why in order if why]
+        # Names that become one file on DOS are warned of one by one; the
+        # others are summed up in one line: their count and the first three.
+        clashes = ["case/y", "readme.TXT", "sub"]
+        summed = [name for name, why in order if why and name not in clashes]
         code, out, err = self.pakmake(["T.PAK", "tree"])
         self.assertEqual(code, 0, err)
-        self.assertEqual(err.splitlines(), ["pakmake: warning: " + line for line in warnings])
+        self.assertEqual(err.splitlines(), [
+            f'pakmake: warning: {self.shown(name)}: DOS cannot hold this name as it stands: {dict(cases)[name]}'
+            for name in clashes] + [
+            f"pakmake: warning: DOS cannot hold {len(summed)} names as they stand (--dos lists them): "
+            + ", ".join(self.shown(name) for name in summed[:3]) + ", ..."])
         self.assertEqual(len(self.members("T.PAK")), len(cases))
+        # -q: errors only.
+        self.assertEqual(self.pakmake(["-q", "T.PAK", "tree"]), (0, "", ""))
 
         # --dos refuses them: exit 2, and nothing is written: neither a new
         # archive, nor over an old one, nor a temporary file.
@@ -131,6 +148,10 @@ class TreeOrderAndNames(Tree):
                                                            ' it stands: "LONGNAME9.TXT" is longer than 8.3'))
         code, out, err = self.pakmake(["--dos", "NEW.PAK", "tree/SUB"])
         self.assertEqual((code, err), (0, ""))
+        # A single name of that kind keeps its line with the reasons.
+        code, out, err = self.pakmake(["-m", "store", "NEW.PAK", "tree/LONGNAME9.TXT", "tree/OK.TXT"])
+        self.assertEqual((code, err), (0, 'pakmake: warning: tree/LONGNAME9.TXT: DOS cannot hold this name as it'
+                                           ' stands: "LONGNAME9.TXT" is longer than 8.3\n'))
 
     @staticmethod
     def shown(name):
@@ -213,12 +234,238 @@ class LinksInATree(Tree):
         self.assertEqual(self.members("T.PAK"), ["FLINK", "secret", "sub/C"])
 
 
+def exchange(first, second):
+    """Swaps two names in one step (renameat2 with RENAME_EXCHANGE), so that
+    both are always there: the walk meets one or the other, never neither."""
+    at_fdcwd, rename_exchange = -100, 2
+    if LIBC.renameat2(at_fdcwd, os.fsencode(first), at_fdcwd, os.fsencode(second), rename_exchange) != 0:
+        raise OSError(ctypes.get_errno(), "renameat2")
+
+
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+class ATreeThatChangesUnderTheWalk(Tree):
+    @unittest.skipUnless(hasattr(LIBC, "renameat2"), "the C library has no renameat2")
+    def test_a_directory_swapped_for_a_link_to_outside_never_brings_it_in(self):
+        # While pakmake walks the tree, another thread swaps a directory of
+        # it for a link to a directory outside, back and forth, as fast as
+        # it can. The directory outside holds files of the same names, so
+        # that a walk that went through the link at any step would find
+        # them. Whatever a run makes of the tree (the directory, the link
+        # left out, an entry that changed under it), nothing from outside may
+        # land in an archive.
+        names = [f"F{n:02}.TXT" for n in range(40)]
+        self.make({name: b"outside the tree" for name in names}, under="outside")
+        tree = self.make({"TOP.TXT": b"inside", **{f"sub/{name}": b"inside" for name in names}})
+        os.symlink(os.path.join(self.dir, "outside"), os.path.join(tree, "link"))
+        try:
+            exchange(os.path.join(tree, "sub"), os.path.join(tree, "link"))
+            exchange(os.path.join(tree, "sub"), os.path.join(tree, "link"))
+        except OSError as error:
+            self.skipTest(f"no RENAME_EXCHANGE here: {error}")
+        swapping = threading.Event()
+        swapping.set()
+
+        def swap():
+            while swapping.is_set():
+                exchange(os.path.join(tree, "sub"), os.path.join(tree, "link"))
+
+        swapper = threading.Thread(target=swap)
+        swapper.start()
+        written = 0
+        outcomes = []
+        try:
+            for attempt in range(200):
+                archive = os.path.join(self.dir, "T.PAK")
+                code, out, err = self.pakmake(["-m", "store", archive, "tree"])
+                if code != 0:
+                    # An entry that changed under the walk stops the run: no archive.
+                    self.assertEqual(code, 1, err)
+                    self.assertFalse(os.path.exists(archive))
+                    outcomes.append(err)
+                    continue
+                written += 1
+                with open(archive, "rb") as made:
+                    leaked = b"outside the tree" in made.read()
+                os.unlink(archive)
+                self.assertFalse(leaked, f"run {attempt} took in a file from outside the tree: {err}")
+        finally:
+            swapping.clear()
+            swapper.join()
+        self.assertGreater(written, 0, outcomes[:3])
+
+
+class Manners(Tree):
+    def test_quiet_prints_errors_only(self):
+        tree = self.make({"A.TXT": b"a", "LONGNAME9.TXT": b"l", "sub/LONGNAME8.TXT": b"l"})
+        os.symlink("A.TXT", os.path.join(tree, "link"))
+        with open(os.path.join(self.dir, "T.PAK"), "wb") as old:
+            old.write(b"old")
+        self.assertEqual(self.pakmake(["-q", "T.PAK", "tree", "/" + os.path.join(tree, "A.TXT")[1:]]), (0, "", ""))
+        self.assertEqual(len(self.members("T.PAK")), 4)
+        code, out, err = self.pakmake(["-q", "T.PAK", "tree", "missing"])
+        self.assertEqual((code, out, err), (1, "", "pakmake: missing: No such file or directory\n"))
+
+    def test_named_files_lose_a_leading_slash_with_one_warning_and_every_dot_slash(self):
+        self.make({"a.txt": b"a", "b.txt": b"b"})
+        absolute = [os.path.join(self.dir, "tree", name) for name in ("a.txt", "b.txt")]
+        code, out, err = self.pakmake(["-m", "store", "T.PAK", "./tree/a.txt", ".//tree/./b.txt", "//" + absolute[0]]
+                                      + absolute[1:])
+        self.assertEqual(code, 0, err)
+        # One warning for both (the temporary folder's name is no DOS name: another warning).
+        self.assertEqual([line for line in err.splitlines() if "leading" in line],
+                         ['pakmake: warning: removing leading "/" from member names'])
+        self.assertEqual(self.members("T.PAK"), ["tree/a.txt", "tree/b.txt"] + [path[1:] for path in absolute])
+        self.assertEqual(self.pakmake(["-m", "store", "U.PAK", "./tree/a.txt"]), (0, "  stored            1 ->          1  tree/a.txt\n", ""))
+
+    def test_replacing_an_archive_is_said_in_one_line(self):
+        self.make({"a.txt": b"a"})
+        code, out, err = self.pakmake(["-m", "store", "T.PAK", "tree"])
+        self.assertEqual((code, out.splitlines()[0], err), (0, "  stored            1 ->          1  a.txt", ""))
+        code, out, err = self.pakmake(["-m", "store", "T.PAK", "tree"])
+        self.assertEqual((code, out.splitlines(), err), (0, ["replacing T.PAK", "  stored            1 ->          1  a.txt"], ""))
+
+    def test_a_file_over_4_gib_is_refused_from_its_size_before_anything_is_read(self):
+        # Sparse: 4 GiB of nothing on disk. The fifo named first would hang
+        # the run if any file were opened before the sizes are judged.
+        os.mkfifo(os.path.join(self.dir, "fifo"))
+        for name, size in (("big", 1 << 32), ("tree/sub/big", (1 << 32) + 5)):
+            with self.subTest(name):
+                os.makedirs(os.path.dirname(os.path.join(self.dir, name)) or self.dir, exist_ok=True)
+                with open(os.path.join(self.dir, name), "wb") as big:
+                    big.truncate(size)
+                code, out, err = self.pakmake(["T.PAK", "fifo", name.split("/")[0]])
+                self.assertEqual((code, out, err), (1, "", f"pakmake: {name}: too large for an archive member"
+                                                           " (at most 4 GiB - 1)\n"))
+                self.assertEqual(self.entries(), ["big", "fifo", "tree"] if name != "big" else ["big", "fifo"])
+
+
+class UnixModes(Tree):
+    MODES = {"run.sh": 0o755, "notes.txt": 0o644, "locked.txt": 0o444, "private": 0o600}
+
+    def central_headers(self, archive):
+        """What lies before the central directory, and (made by, external
+        attributes, name) of each central header."""
+        with open(os.path.join(self.dir, archive), "rb") as made:
+            data = made.read()
+        _, _, _, _, count, _, start, _ = struct.unpack("<IHHHHIIH", data[-22:])
+        headers, at = [], start
+        for _ in range(count):
+            made_by, = struct.unpack("<H", data[at + 4:at + 6])
+            name_length, extra, comment = struct.unpack("<HHH", data[at + 28:at + 34])
+            external, = struct.unpack("<I", data[at + 38:at + 42])
+            headers.append((made_by, external, data[at + 46:at + 46 + name_length].decode()))
+            at += 46 + name_length + extra + comment
+        return data[:start], headers
+
+    def make_modes(self):
+        tree = self.make({name: name.encode() * 50 for name in self.MODES})
+        for name, mode in self.MODES.items():
+            os.chmod(os.path.join(tree, name), mode)
+
+    def test_each_member_records_its_mode_as_unix_archivers_do(self):
+        self.make_modes()
+        self.assertEqual(self.pakmake(["-q", "T.PAK", "tree"])[0], 0)
+        members, headers = self.central_headers("T.PAK")
+        # Made by Unix (3), version 1.0; the mode in the high half, the DOS
+        # read-only bit when the owner cannot write.
+        self.assertEqual(headers, [(0x030A, (stat.S_IFREG | self.MODES[name]) << 16
+                                    | (0 if self.MODES[name] & stat.S_IWUSR else 1), name)
+                                   for name in sorted(self.MODES)])
+        # --dos records them as made on DOS, with the archive attribute, as
+        # the old tools did. What DOS reads (the local headers and the data,
+        # up to the central directory, where GORAX stops) is the same.
+        self.assertEqual(self.pakmake(["-q", "--dos", "D.PAK", "tree"])[0], 0)
+        dos_members, dos_headers = self.central_headers("D.PAK")
+        self.assertEqual(dos_headers, [(10, 0x20, name) for name in sorted(self.MODES)])
+        self.assertEqual(dos_members, members)
+
+    @unittest.skipIf(shutil.which("unzip") is None, "unzip is not installed")
+    def test_unzip_gives_the_modes_back(self):
+        self.make_modes()
+        self.assertEqual(self.pakmake(["-q", "T.PAK", "tree"])[0], 0)
+        result = subprocess.run(["unzip", "-q", "T.PAK", "-d", "out"], cwd=self.dir, capture_output=True,
+                                stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name, mode in self.MODES.items():
+            self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.dir, "out", name)).st_mode), mode, name)
+
+
+def text(size, seed):
+    rng = random.Random(seed)
+    words = [bytes(rng.choice(b"etaoinshrdlu") for _ in range(rng.randint(1, 9))) for _ in range(700)]
+    return b" ".join(rng.choice(words) for _ in range(size // 5))[:size]
+
+
+class LevelsAndThreads(Tree):
+    def make_inputs(self):
+        rng = random.Random(23)
+        return self.make({
+            "big.txt": text(1_100_000, 1),  # large enough to spread over the threads
+            "a.txt": text(40_000, 2),
+            "noise.bin": rng.randbytes(20_000),
+            "empty": b"",
+            **{f"many/{n:03}.txt": text(rng.randint(1, 3000), n) for n in range(60)},
+        })
+
+    def archive(self, arguments):
+        code, out, err = self.pakmake(["-q"] + arguments + ["T.PAK", "tree"])
+        self.assertEqual((code, out, err), (0, "", ""), arguments)
+        self.assertEqual(run([GORAX, "-t", "T.PAK"], self.dir)[0], 0, arguments)
+        with open(os.path.join(self.dir, "T.PAK"), "rb") as made:
+            return made.read()
+
+    def test_the_same_archive_for_any_number_of_threads(self):
+        self.make_inputs()
+        for arguments in ([], ["-1"], ["-9"], ["-m", "best", "-3"]):
+            with self.subTest(arguments):
+                one = self.archive(arguments + ["--threads", "1"])
+                for threads in ("2", "7"):
+                    self.assertEqual(self.archive(arguments + ["--threads", threads]), one, threads)
+                self.assertEqual(self.archive(arguments), one)  # every core
+
+    def test_by_default_the_smaller_of_stored_and_shrunk_and_levels_trade_time_for_size(self):
+        self.make_inputs()
+        methods = {header.name.decode(): header.method for header in local_headers(self.archive([]))}
+        self.assertEqual((methods["a.txt"], methods["noise.bin"], methods["empty"]), (1, 0, 0))
+        self.assertEqual(set(methods.values()), {0, 1})
+        sizes = [len(self.archive([f"-{level}"])) for level in range(1, 10)]
+        self.assertEqual(sizes, sorted(sizes, reverse=True))
+        self.assertLess(sizes[-1], sizes[0])
+        self.assertEqual(len(self.archive(["-6"])), len(self.archive([])))
+        # Reduced members only when asked for.
+        reduced = {header.method for header in local_headers(self.archive(["-m", "reduce3", "-1"]))}
+        self.assertEqual(reduced, {0, 4})  # the empty file stored
+
+
+class BoundedMemory(Tree):
+    def test_members_are_written_as_they_are_done_never_the_whole_archive_held(self):
+        # Six sparse files of 48 MB, stored: 288 MB of archive. pakmake holds
+        # a member's bytes while it works on it, and at most 64 MB of input
+        # waits to be written, so its peak stays far below the archive.
+        count, size = 6, 48 << 20
+        os.makedirs(os.path.join(self.dir, "tree"))
+        for n in range(count):
+            with open(os.path.join(self.dir, "tree", f"Z{n}"), "wb") as sparse:
+                sparse.truncate(size)
+        child = subprocess.Popen([PAKMAKE, "-q", "-m", "store", "T.PAK", "tree"], cwd=self.dir,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(child.pid, 0)
+        self.assertEqual((os.waitstatus_to_exitcode(status), child.stdout.read(), child.stderr.read()), (0, b"", b""))
+        child.stdout.close()
+        child.stderr.close()
+        self.assertGreater(os.path.getsize(os.path.join(self.dir, "T.PAK")), count * size)
+        peak = usage.ru_maxrss * 1024  # kilobytes on Linux
+        self.assertLess(peak, 3 * size, f"peak {peak >> 20} MB for an archive of {count * size >> 20} MB")
+
+
 class Help(unittest.TestCase):
     def test_help_lists_every_option_and_method_one_line_each(self):
         code, out, err = run([PAKMAKE, "--help"], "/")
         self.assertEqual((code, err), (0, ""))
         lines = [line.strip() for line in out.splitlines()]
-        for item in ("-m METHOD ", "--dos ", "-h, --help ", "-- ", "store ", "shrink ", "reduce1 ", "reduce2 ",
+        for item in ("-m METHOD ", "-1 ... -9 ", "-q ", "--dos ", "--threads N ", "-h, --help ", "-- ", "store ", "shrink ", "reduce1 ", "reduce2 ",
                      "reduce3 ", "reduce4 ", "best "):
             self.assertEqual(len([line for line in lines if line.startswith(item)]), 1, item)
 

@@ -60,7 +60,7 @@ def lay_out(package: package_folder.Package, pakmake: str, programs: str, out: s
         method = methods.get(archive.disk_name.rpartition(".")[0].lower(), DEFAULT_METHOD)
         members = [name for name, _ in archive.members]
         run = subprocess.run(
-            [pakmake, "-m", method, os.path.abspath(os.path.join(out, archive.disk_name))] + members,
+            [pakmake, "-m", method, "-9", "--dos", os.path.abspath(os.path.join(out, archive.disk_name))] + members,
             cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
         )
         if run.returncode != 0:

@@ -4,7 +4,8 @@
     check_with_unzip.py PAKMAKE
 
 Makes stored and shrunk archives (the methods unzip reads; it has no
-unreducing) of inputs of every kind, lets `unzip -t` test them and `unzip`
+unreducing), and archives as pakmake writes them by default (the smaller of
+the two for each member) at levels 1, 6 and 9, of inputs of every kind, lets `unzip -t` test them and `unzip`
 extract them, and compares every byte. The shrunk inputs include data that
 fills the code table at every code width, because that is where extractors
 differ. Exits 77 (skipped) when unzip is not installed.
@@ -56,9 +57,11 @@ def main():
             os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
             with open(os.path.join(source, name), "wb") as f:
                 f.write(data)
-        for method in ("store", "shrink"):
+        runs = {"store": ["-m", "store"], "shrink": ["-m", "shrink"], "shrink-1": ["-m", "shrink", "-1"],
+                "default-1": ["-1"], "default": [], "default-9": ["-9"]}
+        for method, options in runs.items():
             archive = os.path.join(work, method + ".zip")
-            made = subprocess.run([pakmake, "-m", method, archive] + list(files), cwd=source,
+            made = subprocess.run([pakmake] + options + [archive] + list(files), cwd=source,
                                   capture_output=True, text=True)
             if made.returncode != 0:
                 print("pakmake -m %s failed: %s" % (method, made.stderr.strip()))
