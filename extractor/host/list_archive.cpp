@@ -40,8 +40,8 @@ void WriteMemberLine() {
 // Each selected member: its data is passed over, then its data descriptor
 // (whose CRC and size stand in for a header's zeros) before its line.
 void ListMember() {
+    NoteMemberStart();  // a header cut short ends the run here, uncounted
     ++runOutcome.membersSelected;
-    NoteMemberStart();
     SkipArchiveBytes(memberHeader.compressedSize);
     NoteMemberEnd();
     TakeDataDescriptor();

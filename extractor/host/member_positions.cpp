@@ -41,6 +41,9 @@ bool TakeArchiveSize() {
 }  // namespace
 
 void NoteMemberStart() {
+    // The input ran dry inside the header (its name or extra field): what
+    // was read past the end is filler, no member's name.
+    if (archiveInput.inputEnded) EndAtCutHeader();
     if (!positions.sized) positions.sized = TakeArchiveSize();
     positions.known = positions.sized && ReadOffset(positions.dataStart);
 }

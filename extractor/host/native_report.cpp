@@ -70,9 +70,15 @@ void FatalError(const char* message) {
     if (memberNamed)
         WriteProblem(ShownMemberName(), Tidy(message) + "; the rest of the archive is not read");
     else if (archiveInput.inputEnded && !archiveInput.centralDirectoryMet)
-        WriteProblem(ShownArchiveName(), "the archive ends in the middle of a member's header");
+        EndAtCutHeader();
     else
         WriteProblem(ShownArchiveName(), Tidy(message));
+    ExitProgram(0);
+}
+
+void EndAtCutHeader() {
+    runOutcome.runFailed = true;
+    WriteProblem(ShownArchiveName(), "the archive ends in the middle of a member's header");
     ExitProgram(0);
 }
 

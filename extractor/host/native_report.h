@@ -16,3 +16,6 @@ std::string ShownMemberName();
 // a decoder's or a fatal error's line names (else the archive).
 void BeginMemberMessages();
 void EndMemberMessages();
+// A member's header runs past the end of the archive (its missing bytes
+// read as filler): it names no member, and the run ends with that said.
+[[noreturn]] void EndAtCutHeader();

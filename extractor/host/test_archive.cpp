@@ -70,8 +70,8 @@ void WriteTotal(const char* ending) {
 
 void TestMember() {
     progress.started = true;
+    NoteMemberStart();  // a header cut short ends the run here, uncounted
     ++runOutcome.membersSelected;
-    NoteMemberStart();
     std::string problems = WhyNotDecodable();
     if (problems.empty())
         problems = DecodeProblems();

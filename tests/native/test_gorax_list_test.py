@@ -205,6 +205,9 @@ class Listing(Scratch):
         # Cut in the middle of the second member's data, and after it.
         self.write("HALF.PAK", whole[:len(whole) - 42 - 4 - 50])
         self.write("NOEND.PAK", whole[:len(whole) - 42 - 4])
+        # Cut in the second member's name: what is missing would read as
+        # filler bytes, never as a name.
+        self.write("CUTNAME.PAK", whole[:len(stored_member(b"FIRST", b"1")) + 30 + 3])
         second = "       100        100  stored    1990-06-15 12:34:56  %08X  SECOND\n" % zlib.crc32(b"2" * 100)
         cases = [
             (["-l", "MISSING.PAK"], 1, "", "gorax: MISSING.PAK: No such file or directory\n"),
@@ -220,6 +223,10 @@ class Listing(Scratch):
              "gorax: HALF.PAK: the archive ends in the middle of member SECOND\n"),
             (["-t", "NOEND.PAK"], 1, "OK   FIRST\nOK   SECOND\n2 members tested, all good\n",
              "gorax: NOEND.PAK: the archive ends before its central directory\n"),
+            (["-l", "CUTNAME.PAK"], 1, first, "gorax: CUTNAME.PAK: the archive ends in the middle of a member's header\n"),
+            (["-t", "CUTNAME.PAK"], 1, "OK   FIRST\n1 member tested, all good; the rest of the archive is not tested\n",
+             "gorax: CUTNAME.PAK: the archive ends in the middle of a member's header\n"),
+            (["-d", "out", "CUTNAME.PAK"], 1, "", "gorax: CUTNAME.PAK: the archive ends in the middle of a member's header\n"),
         ]
         for arguments, exit_code, out, err in cases:
             with self.subTest(arguments):
