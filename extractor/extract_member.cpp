@@ -67,20 +67,26 @@ void ProcessArchive() { ProcessMembers(ExtractSelectedMember); }
 
 void ProcessMembers(MemberAction takeMember) {
     OpenArchive(extractorOptions.archiveName.text);
-    while (ReadMemberHeader()) {
-        // A streaming writer that did not know the sizes wrote 0 for them:
-        // the extractor reads front to back and cannot tell where the data
-        // ends, so it stops rather than guess.
-        if (HasDataDescriptor() && memberHeader.compressedSize == 0) ReportSizesAfterData();
-        descriptorPassed = false;
-        if (IsSelected(memberHeader.memberName))
-            takeMember();
-        else
-            SkipArchiveBytes(memberHeader.compressedSize);
-        TakeDataDescriptor();
-    }
+    while (ReadMemberHeader()) TakeMemberTurn(takeMember);
     CloseArchive();
 }
+
+void TakeMemberTurn(MemberAction takeMember) {
+    // A streaming writer that did not know the sizes wrote 0 for them:
+    // the extractor reads front to back and cannot tell where the data
+    // ends, so it stops rather than guess.
+    if (HasDataDescriptor() && memberHeader.compressedSize == 0) ReportSizesAfterData();
+    descriptorPassed = false;
+    if (IsSelected(memberHeader.memberName))
+        takeMember();
+    else
+        SkipArchiveBytes(memberHeader.compressedSize);
+    TakeDataDescriptor();
+}
+
+#ifndef TARGET_DOS
+void NoteDataDescriptorPassed() { descriptorPassed = true; }
+#endif
 
 void TakeDataDescriptor() {
     if (!HasDataDescriptor() || descriptorPassed) return;

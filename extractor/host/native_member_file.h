@@ -12,6 +12,8 @@
 // is opened (with -d or a final "/": made, with its parents) at the first
 // member that needs it.
 #pragma once
+#include <stdint.h>
+
 #include <string>
 
 // The path a member's file has, as the user would write it: the target as
@@ -19,3 +21,29 @@
 std::string ShownOutputPath(const char* name, size_t length);
 // A member being written when the run ends: its temporary file goes.
 void DiscardMemberFile();
+
+// What a run with workers (extract_workers.h) changes.
+struct MemberFileHooks {
+    // After each walk to a member's directory: its levels, and how many
+    // bytes of them lead up to the first level the walk made (0: none).
+    void (*directoryWalked)(const std::string& levels, uint16_t madeFrom);
+    // A level, a file or a name that could not be made for want of space:
+    // makes room (true: try once more), or ends a worker's member.
+    bool (*spaceRanOut)();
+    // A worker's member came out whole into its temporary file in
+    // `directory`: handed over to the main process, which names it.
+    void (*handOver)(int directory, const char* temporary);
+    // A signal ends the process: async-signal-safe work only.
+    void (*ending)();
+};
+void SetMemberFileHooks(const MemberFileHooks& hooks);
+// Opens the target now, without a word when it cannot (the member that
+// needs it says so then); true when it is open.
+bool OpenTargetAhead();
+// The main process: the current member (memberHeader) came out whole in a
+// worker's file `temporary` in its directory; gives it the member's name, as
+// CloseMemberFile does, with the lines and counts of that.
+void NameHandedMember(const char* temporary);
+// Removes the directory at `levels` below the target when it is empty: one
+// a worker made for a member the run did not come to.
+void RemoveMadeDirectory(const std::string& levels);
