@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "extractor/archive_input.h"
@@ -112,8 +113,9 @@ void ReclaimHandedFiles() {
     uint32_t reached = workerRun.shared->reached.load();
     for (HandedFile& file : handed) {
         if (!file.used || file.member >= reached) continue;
-        file.used = 0;
         unlinkat(file.directory, file.temporary, 0);
+        file.used = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         close(file.directory);
     }
 }
@@ -127,25 +129,25 @@ void HandOver(int directory, const char* temporary) {
     slot->member = worker.member;
     slot->directory = copy;
     memcpy(slot->temporary, temporary, TemporaryNameSize);
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the handler sees the slot whole
     slot->used = 1;
     worker.result.handedOver = 1;
     memcpy(worker.result.temporary, temporary, TemporaryNameSize);
 }
 
 // In the signal handler: the files not yet named go (a named one is no
-// longer there under its temporary name), but the one being named.
+// longer there under its temporary name), but the one the main process is
+// naming when it ends the workers to make room.
 void RemoveHandedFiles() {
     uint32_t naming = workerRun.shared->naming.load();
     for (HandedFile& file : handed)
         if (file.used && file.member + 1 != naming) unlinkat(file.directory, file.temporary, 0);
 }
 
-void NoteDirectoryMade(const std::string& levels, uint16_t madeFrom) {
-    (void)levels;
-    if (madeFrom == 0 || worker.member == NoMember) return;
-    uint16_t& noted = workerRun.madeFrom[worker.member];
-    if (noted == 0 || madeFrom < noted) noted = madeFrom;
-}
+// Said in the shared page before the level is made: the main process
+// removes what workers made for members the run did not come to, and a
+// worker can end between a level's making and any word after it.
+uint16_t* MadeFromNote() { return worker.member == NoMember ? nullptr : &workerRun.madeFrom[worker.member]; }
 
 // The disk is full with what the other workers write: one worker's run
 // might have had room here.
@@ -192,7 +194,7 @@ void WaitUntil(Ready ready) {
 void RunWorker(uint16_t number, int pipe, const sigset_t& signalMask) {
     worker.number = number;
     worker.pipe = pipe;
-    SetMemberFileHooks(MemberFileHooks{NoteDirectoryMade, LeaveForSpace, HandOver, RemoveHandedFiles});
+    SetMemberFileHooks(MemberFileHooks{nullptr, MadeFromNote, LeaveForSpace, HandOver, RemoveHandedFiles});
     SetProblemSink(HoldLine);
     SetExitCodeFilter(GiveUpMember);
     prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -43,6 +43,7 @@ struct MainSide {
     std::vector<Worker> workers;
     uint32_t taken;      // work members whose results the main process has taken
     uint32_t stoppedAt;  // the first work member whose worker's result was not taken
+    uint32_t naming;     // the work member (plus 1) whose file is being named
     dev_t archiveDevice;
     ino_t archiveInode;
     bool archiveChecked;
@@ -86,11 +87,6 @@ void NoteUsed(const std::string& levels) {
     for (const std::string& level : LevelsOf(FoldedAscii(levels))) mainSide.used.insert(level);
 }
 
-void NoteWalk(const std::string& levels, uint16_t madeFrom) {
-    (void)madeFrom;
-    NoteUsed(levels);
-}
-
 void EndWorkersWithSignal() {
     for (sig_atomic_t i = 0; i < signalWorkerCount; ++i) kill(signalWorkers[i], SIGTERM);
 }
@@ -110,13 +106,14 @@ void StopWorkers(uint32_t at) {
         close(worker.reader.pipe);
     }
     signalWorkerCount = 0;
-    SetMemberFileHooks(MemberFileHooks{NoteWalk, nullptr, nullptr, nullptr});
+    SetMemberFileHooks(MemberFileHooks{NoteUsed, nullptr, nullptr, nullptr, nullptr});
 }
 
 // What the workers' files take can be what one worker's run would have had
 // room for: they go, and the main process tries once more.
 bool StopWorkersForSpace() {
     if (!mainSide.running) return false;
+    workerRun.shared->naming.store(mainSide.naming);
     StopWorkers(mainSide.taken);
     return true;
 }
@@ -188,9 +185,9 @@ void TakeWorkedMember(uint32_t number) {
         ExitProgram(0);
     }
     if (result.handedOver) {
-        shared.naming.store(number + 1);
+        mainSide.naming = number + 1;
         NameHandedMember(result.temporary);
-        shared.naming.store(0);
+        mainSide.naming = 0;
     }
     MoveArchiveTo(result.endOffset);
     NoteDataDescriptorPassed();
@@ -227,7 +224,7 @@ void TakeMemberWithWorkers() {
 void StartWorkers(uint32_t count) {
     sigset_t ending, before;
     sigemptyset(&ending);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&ending, signalNumber);
+    for (int signalNumber : EndingSignals) sigaddset(&ending, signalNumber);
     sigprocmask(SIG_BLOCK, &ending, &before);
     fflush(stdout);
     fflush(stderr);
@@ -300,7 +297,7 @@ bool PrepareWorkers(uint32_t wanted) {
     workerRun.mainProcess = getpid();
     mainSide.prepared = true;
     mainSide.running = true;
-    SetMemberFileHooks(MemberFileHooks{NoteWalk, StopWorkersForSpace, nullptr, EndWorkersWithSignal});
+    SetMemberFileHooks(MemberFileHooks{NoteUsed, nullptr, StopWorkersForSpace, nullptr, EndWorkersWithSignal});
     StartWorkers(count);
     if (mainSide.workers.size() < 2) {
         EndWorkers();

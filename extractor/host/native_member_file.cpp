@@ -77,14 +77,12 @@ std::string ShownMemberPath() {
 int DirectoryOf(const std::string& levels) {
     if (held.directory >= 0 && held.path == levels) return held.directory;
     BeneathFailure failure;
-    uint16_t madeFrom = 0;
+    uint16_t* madeFrom = hooks.madeFromNote ? hooks.madeFromNote() : nullptr;
     uint16_t length = static_cast<uint16_t>(levels.size());
-    int directory = OpenDirectoryBeneath(target.directory, levels.data(), length, failure, &madeFrom);
-    if (hooks.directoryWalked) hooks.directoryWalked(levels, madeFrom);
-    if (directory < 0 && TryAgainForSpace(failure.error)) {
-        directory = OpenDirectoryBeneath(target.directory, levels.data(), length, failure, &madeFrom);
-        if (hooks.directoryWalked) hooks.directoryWalked(levels, madeFrom);
-    }
+    if (hooks.directoryWalked) hooks.directoryWalked(levels);
+    int directory = OpenDirectoryBeneath(target.directory, levels.data(), length, failure, madeFrom);
+    if (directory < 0 && TryAgainForSpace(failure.error))
+        directory = OpenDirectoryBeneath(target.directory, levels.data(), length, failure, madeFrom);
     if (directory < 0) {
         std::string level = ShownPathOfLevels(levels.substr(0, failure.levelLength));
         std::string why = failure.error == ELOOP    ? level + " is a link in the path, which gorax never follows"
@@ -116,7 +114,25 @@ void CatchEndingSignals() {
     static bool caught = false;
     if (caught) return;
     caught = true;
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, OnEndingSignal);
+    for (int signalNumber : EndingSignals) signal(signalNumber, OnEndingSignal);
+}
+
+// The temporary file, and the handler's word of it in the same step: the
+// ending signals wait meanwhile, so that none can come between the file's
+// making and that word. 0 or the errno.
+int CreateMemberFile(int directory, uint16_t mode, FileHandle& handle) {
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int signalNumber : EndingSignals) sigaddset(&ending, signalNumber);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    int error = CreateTemporaryFile(directory, mode, handle, member.temporary);
+    if (error == 0) {
+        signalDirectory = directory;
+        memcpy(signalTemporary, member.temporary, sizeof signalTemporary);
+        memberFileOpen = 1;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return error;
 }
 
 void ForgetMemberFile() {
@@ -194,8 +210,8 @@ MemberFileVerdict OpenMemberFile() {
 
     uint16_t mode = 0666 | (HaveUnixModes() ? UnixExecutableBits(MemberHeaderOffset()) : 0);
     FileHandle handle;
-    int error = CreateTemporaryFile(directory, mode, handle, member.temporary);
-    if (TryAgainForSpace(error)) error = CreateTemporaryFile(directory, mode, handle, member.temporary);
+    int error = CreateMemberFile(directory, mode, handle);
+    if (TryAgainForSpace(error)) error = CreateMemberFile(directory, mode, handle);
     if (error) {
         WriteProblem(ShownMemberPath(), std::string("not written: ") + strerror(error));
         return MemberFileRefused;
@@ -204,9 +220,6 @@ MemberFileVerdict OpenMemberFile() {
     member.directory = directory;
     member.leaf = place.leaf;
     member.key = PlaceKey(place);
-    signalDirectory = directory;
-    memcpy(signalTemporary, member.temporary, sizeof signalTemporary);
-    memberFileOpen = 1;
     BeginOutput(handle);
     return MemberFileOpen;
 }

@@ -12,6 +12,7 @@
 // is opened (with -d or a final "/": made, with its parents) at the first
 // member that needs it.
 #pragma once
+#include <signal.h>
 #include <stdint.h>
 
 #include <string>
@@ -21,12 +22,16 @@
 std::string ShownOutputPath(const char* name, size_t length);
 // A member being written when the run ends: its temporary file goes.
 void DiscardMemberFile();
+// The signals that end a run, which take a temporary file with them.
+const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // What a run with workers (extract_workers.h) changes.
 struct MemberFileHooks {
-    // After each walk to a member's directory: its levels, and how many
-    // bytes of them lead up to the first level the walk made (0: none).
-    void (*directoryWalked)(const std::string& levels, uint16_t madeFrom);
+    // After each walk to a member's directory: its levels.
+    void (*directoryWalked)(const std::string& levels);
+    // Where a walk notes the first level it makes (OpenDirectoryBeneath's
+    // `madeFrom`), or nullptr.
+    uint16_t* (*madeFromNote)();
     // A level, a file or a name that could not be made for want of space:
     // makes room (true: try once more), or ends a worker's member.
     bool (*spaceRanOut)();

@@ -33,8 +33,8 @@ struct WorkerShared {
     std::atomic<uint32_t> reached;  // the main process has done every member before this work member
     std::atomic<uint32_t> workersWaiting;
     std::atomic<uint32_t> mainWaiting;
-    // The work member (plus 1) whose file the main process is naming: its
-    // worker, should it end meanwhile, leaves that file alone.
+    // The work member (plus 1) whose file the main process is naming when
+    // it ends the workers to make room: its worker leaves that file alone.
     std::atomic<uint32_t> naming;
 };
 

@@ -110,7 +110,7 @@ namespace {
 
 // The walk below `directory`, level by level, making what is missing when
 // `make` says so; `madeFrom` as OpenDirectoryBeneath's.
-int WalkBeneath(int directory, const std::string& whole, bool make, BeneathFailure& failure, uint16_t& madeFrom) {
+int WalkBeneath(int directory, const std::string& whole, bool make, BeneathFailure& failure, uint16_t* madeFrom) {
     int current = fcntl(directory, F_DUPFD_CLOEXEC, 0);
     if (current < 0) {
         failure.error = errno;
@@ -131,9 +131,8 @@ int WalkBeneath(int directory, const std::string& whole, bool make, BeneathFailu
         if (next < 0 && errno == ENOENT && make) {
             // Made on the same descriptor; should another process put
             // something else there meanwhile, the open after it judges that.
-            if (mkdirat(current, level.c_str(), 0777) == 0) {
-                if (madeFrom == 0) madeFrom = static_cast<uint16_t>(end);
-            } else if (errno != EEXIST) {
+            if (madeFrom && *madeFrom == 0) *madeFrom = static_cast<uint16_t>(end);
+            if (mkdirat(current, level.c_str(), 0777) != 0 && errno != EEXIST) {
                 failure.error = errno;
                 close(current);
                 return -1;
@@ -157,8 +156,6 @@ int WalkBeneath(int directory, const std::string& whole, bool make, BeneathFailu
 int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, BeneathFailure& failure,
                          uint16_t* madeFrom) {
     failure = BeneathFailure{0, 0};
-    uint16_t made = 0;
-    if (madeFrom) *madeFrom = 0;
     std::string whole(path, length);
     // The whole path in one call, when every level is there already.
     if (length > 0 && UseOpenat2() && AllPlainLevels(whole)) {
@@ -167,9 +164,7 @@ int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, Benea
     }
     // Level by level, making what is missing; this also finds the level
     // that fails, for the message.
-    int descriptor = WalkBeneath(directory, whole, true, failure, made);
-    if (madeFrom) *madeFrom = made;
-    return descriptor;
+    return WalkBeneath(directory, whole, true, failure, madeFrom);
 }
 
 int RemoveDirectoryBeneath(int directory, const char* path, uint16_t length) {
@@ -179,8 +174,7 @@ int RemoveDirectoryBeneath(int directory, const char* path, uint16_t length) {
     std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
     if (!IsPlainLevel(name)) return EINVAL;
     BeneathFailure failure{0, 0};
-    uint16_t made = 0;
-    int parent = WalkBeneath(directory, above, false, failure, made);
+    int parent = WalkBeneath(directory, above, false, failure, nullptr);
     if (parent < 0) return failure.error;
     int error = unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
     close(parent);

@@ -37,8 +37,9 @@ struct BeneathFailure {
 // descriptors); an empty path is `directory` itself. A path holding an empty
 // level, "." or ".." is refused (EINVAL): the callers judge names first, and
 // nothing here takes a step up or sideways. -1 with `failure` filled when it
-// cannot. `madeFrom`, where given, gets how many bytes of the path lead up
-// to and include the first level this call made (0: it made none), so that
+// cannot. `madeFrom`, where given and while it holds 0, gets how many bytes
+// of the path lead up to and include the first level this call makes, just
+// before it makes it (a process ended meanwhile leaves it said), so that
 // what a run made can be told from what was there.
 int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, BeneathFailure& failure,
                          uint16_t* madeFrom = nullptr);
