@@ -113,7 +113,7 @@ void ReclaimHandedFiles() {
     uint32_t reached = workerRun.shared->reached.load();
     for (HandedFile& file : handed) {
         if (!file.used || file.member >= reached) continue;
-        unlinkat(file.directory, file.temporary, 0);
+        if (!(workerRun.owner[file.member].load() & OwnerNamed)) unlinkat(file.directory, file.temporary, 0);
         file.used = 0;
         std::atomic_signal_fence(std::memory_order_seq_cst);
         close(file.directory);
@@ -209,7 +209,7 @@ void RunWorker(uint16_t number, int pipe, const sigset_t& signalMask) {
         uint32_t member = shared.next.fetch_add(1);
         if (member >= count) WaitForTheEnd();
         WaitUntil([&] { return member < shared.reached.load() + workerRun.window; });
-        workerRun.owner[member].store(number + 1u);
+        workerRun.owner[member].store(number + 1u);  // a worker's number is far below OwnerNamed
         if (shared.mainWaiting.load()) WakeAll(workerRun.owner[member]);
         if (workerRun.scan.work[member].ordered) WaitUntil([&] { return shared.reached.load() >= member; });
         ReclaimHandedFiles();

@@ -134,7 +134,7 @@ int OwnerOf(uint32_t number) {
     WorkerShared& shared = *workerRun.shared;
     for (;;) {
         uint32_t taken = owner.load();
-        if (taken) return static_cast<int>(taken - 1);
+        if (taken) return static_cast<int>((taken & ~OwnerNamed) - 1);
         shared.mainWaiting.store(1);
         if (owner.load() == 0) WaitWhile(owner, 0, 50);
         shared.mainWaiting.store(0);
@@ -165,7 +165,11 @@ bool ReadResult(Worker& worker, uint32_t number, RecordKind& kind, MemberResult&
 void TakeWorkedMember(uint32_t number) {
     WorkerShared& shared = *workerRun.shared;
     shared.reached.store(number);
-    if (shared.workersWaiting.load()) WakeAll(shared.reached);
+    // Workers that wait for room ahead wake a step at a time, not at each
+    // member (all of them at each would cost more than the members); one
+    // that waits for an ordered member's turn wakes at that turn.
+    bool step = number % workerRun.wakeStep == 0 || workerRun.scan.work[number].ordered;
+    if (step && shared.workersWaiting.load()) WakeAll(shared.reached);
     int owner = OwnerOf(number);
     RecordKind kind = RecordRedo;
     MemberResult result{};
@@ -186,7 +190,8 @@ void TakeWorkedMember(uint32_t number) {
     }
     if (result.handedOver) {
         mainSide.naming = number + 1;
-        NameHandedMember(result.temporary);
+        // Named, the worker need not try to remove it.
+        if (NameHandedMember(result.temporary)) workerRun.owner[number].fetch_or(OwnerNamed);
         mainSide.naming = 0;
     }
     MoveArchiveTo(result.endOffset);
@@ -280,9 +285,11 @@ bool PrepareWorkers(uint32_t wanted) {
     ScanMembers(archive, scan);
     uint32_t count = static_cast<uint32_t>(std::min<uint64_t>({wanted, scan.work.size(), MaxWorkers}));
     uint32_t smallest = EnvironmentNumber("GORAX_PARALLEL_BYTES", ParallelBytes);
+    bool pays = scan.workBytes >= smallest &&
+                (smallest == 0 || scan.workBytes >= static_cast<uint64_t>(ParallelMemberBytes) * scan.work.size());
     struct stat scanned, reopened;
     workerRun.archive = archive;
-    int again = scan.regular && count > 1 && scan.workBytes >= smallest ? ReopenArchive() : -1;
+    int again = scan.regular && count > 1 && pays ? ReopenArchive() : -1;
     bool same = again >= 0 && fstat(archive, &scanned) == 0 && fstat(again, &reopened) == 0 &&
                 scanned.st_dev == reopened.st_dev && scanned.st_ino == reopened.st_ino;
     if (again >= 0) close(again);
@@ -293,7 +300,8 @@ bool PrepareWorkers(uint32_t wanted) {
     }
     mainSide.archiveDevice = scanned.st_dev;
     mainSide.archiveInode = scanned.st_ino;
-    workerRun.window = std::min<uint32_t>(MaxWindow, 4 * count + 8);
+    workerRun.window = std::min<uint32_t>(MaxWindow, 8 * count + 16);
+    workerRun.wakeStep = workerRun.window / 4;
     workerRun.mainProcess = getpid();
     mainSide.prepared = true;
     mainSide.running = true;

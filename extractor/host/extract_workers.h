@@ -1,7 +1,8 @@
 // The native gorax's extraction on every core. An archive whose members to
-// decode come to at least ParallelBytes of packed data is extracted by as
-// many worker processes as the machine gives this one cores (at most one per
-// member, at most MaxWorkers); a smaller one, or one whose member list is not
+// decode come to at least ParallelBytes of packed data, ParallelMemberBytes
+// a member on average, is extracted by as many worker processes as the
+// machine gives this one cores (at most one per member, at most MaxWorkers);
+// a smaller one, one of smaller members, or one whose member list is not
 // regular (member_scan.h), by the main process alone, as one worker.
 //
 // Either way the run is the same to the user: the same files, the same lines
@@ -18,12 +19,15 @@
 //
 // For the tests, GORAX_WORKERS=N sets the number of workers in place of the
 // cores (1: one worker), and GORAX_PARALLEL_BYTES=B the packed bytes below
-// which one worker extracts.
+// which one worker extracts (0: any archive, whatever its members' sizes).
 #pragma once
 #include <stdint.h>
 
-// 4 MiB: below, the processes' start costs more than the cores give.
-enum : uint32_t { ParallelBytes = 4u << 20 };
+// Below 4 MiB the workers' start costs more than the cores give; below
+// 4 KiB a member, files made in the same folders by several processes at
+// once cost more than one process making them (the kernel makes the names
+// of a folder one after another, and hands its lock from core to core).
+enum : uint32_t { ParallelBytes = 4u << 20, ParallelMemberBytes = 4096 };
 
 // Extracts the archive of extractorOptions with the members' patterns.
 void ExtractArchive();

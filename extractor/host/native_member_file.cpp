@@ -244,22 +244,22 @@ void CloseMemberFile(bool whole) {
     ForgetMemberFile();
 }
 
-void NameHandedMember(const char* temporary) {
+bool NameHandedMember(const char* temporary) {
     MemberPlace place = PlaceOf(memberHeader.memberName.text, memberHeader.memberName.length);
     int directory = DirectoryOf(place.directory);
     if (directory < 0) {
         ++runOutcome.membersFailed;  // the worker removes its file
-        return;
+        return false;
     }
     member.directory = directory;
     memcpy(member.temporary, temporary, sizeof member.temporary);
     member.temporary[TemporaryNameSize - 1] = 0;
     member.leaf = place.leaf;
     member.key = PlaceKey(place);
-    if (!GiveMemberItsName()) {
-        RemoveBeneath(member.directory, member.temporary);
-        ++runOutcome.membersFailed;
-    }
+    if (GiveMemberItsName()) return true;
+    RemoveBeneath(member.directory, member.temporary);
+    ++runOutcome.membersFailed;
+    return false;
 }
 
 void RemoveMadeDirectory(const std::string& levels) {

@@ -47,8 +47,9 @@ void SetMemberFileHooks(const MemberFileHooks& hooks);
 bool OpenTargetAhead();
 // The main process: the current member (memberHeader) came out whole in a
 // worker's file `temporary` in its directory; gives it the member's name, as
-// CloseMemberFile does, with the lines and counts of that.
-void NameHandedMember(const char* temporary);
+// CloseMemberFile does, with the lines and counts of that; true when it has
+// its name.
+bool NameHandedMember(const char* temporary);
 // Removes the directory at `levels` below the target when it is empty: one
 // a worker made for a member the run did not come to.
 void RemoveMadeDirectory(const std::string& levels);

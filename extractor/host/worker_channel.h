@@ -27,6 +27,7 @@
 // decoded and not yet named hold a temporary file and, in the worker, a
 // descriptor of its directory each.
 enum : uint32_t { MaxWorkers = 64, MaxWindow = 256 };
+enum : uint32_t { OwnerNamed = 0x80000000u };
 
 struct WorkerShared {
     std::atomic<uint32_t> next;     // the next work member a worker may take
@@ -40,11 +41,14 @@ struct WorkerShared {
 
 struct WorkerRun {
     MemberScan scan;
-    uint32_t window;
+    uint32_t window;    // a worker takes work member N once the main process has reached N - window + 1
+    uint32_t wakeStep;  // workers waiting for that wake every wakeStep work members (at most window)
     int archive;  // the scanned archive, which each worker opens anew (its own reading position)
     pid_t mainProcess;
     WorkerShared* shared;
-    std::atomic<uint32_t>* owner;  // per work member: the worker that took it, plus 1; 0 while none has
+    // Per work member: the worker that took it, plus 1 (0 while none has),
+    // and OwnerNamed once the main process has given its file its name.
+    std::atomic<uint32_t>* owner;
     uint16_t* madeFrom;            // per work member: the first level its walk made (OpenDirectoryBeneath)
     void* mapping;
     size_t mappingBytes;

@@ -32,7 +32,9 @@ FOUR_WORKERS = {"GORAX_WORKERS": "4", "GORAX_PARALLEL_BYTES": "0"}
 
 
 def environment(workers):
-    return dict(os.environ, **workers)
+    """This run's settings alone, whatever the tests were started with."""
+    inherited = {name: value for name, value in os.environ.items() if not name.startswith("GORAX_")}
+    return dict(inherited, **workers)
 
 
 def run(arguments, cwd, workers):
@@ -295,13 +297,13 @@ class OneAndFour(Scratch):
 class TheWorkers(Scratch):
     """The workers are there while the main process writes the lines of
     the members in turn: lines enough to fill the pipe of standard error,
-    which the test reads only once it has seen them."""
+    which the test reads only once it has looked for them."""
 
-    def start(self, members, extra_environment=FOUR_WORKERS):
+    def start(self, members, workers=FOUR_WORKERS):
         self.write("MANY.PAK", archive(*members))
         return subprocess.Popen([GORAX, "-d", "out", "MANY.PAK"], cwd=self.dir, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
-                                env=environment(extra_environment))
+                                env=environment(workers))
 
     def children(self, pid):
         try:
@@ -334,14 +336,31 @@ class TheWorkers(Scratch):
         self.assertEqual(len(os.listdir(self.path("out", "d0"))), 750)
         self.assertEqual(temporaries(self.path("out")), [])
 
-    def test_one_worker_when_told_or_below_the_size(self):
-        for workers in (ONE_WORKER, {"GORAX_WORKERS": "4"}):
-            with self.subTest(workers):
+    # As many workers as cores, unless told (the tests' GORAX_WORKERS), and
+    # one below 4 MiB of packed members or 4 KiB a member on average. The
+    # first member says more than a pipe holds: once its first line is
+    # there, the run is under way and waits for the test.
+    def test_one_worker_when_told_or_below_the_sizes(self):
+        loud = shrunk(b"LOUD.TXT", [(65, 9)] + BAD_CONTROL * 1500 + [(66, 9)])
+        blob = os.urandom(30000)
+        cases = [
+            # what, workers, members, workers seen
+            ("told", ONE_WORKER, self.members(), 0),
+            ("above both sizes", {"GORAX_WORKERS": "4"}, [stored_member(b"B%03d" % n, blob) for n in range(200)], 4),
+            ("below 4 MiB", {"GORAX_WORKERS": "4"}, [stored_member(b"B%03d" % n, blob) for n in range(100)], 0),
+            ("below 4 KiB a member", {"GORAX_WORKERS": "4"},
+             [stored_member(b"S%05d" % n, blob[:300]) for n in range(20000)], 0),
+            ("the cores", {}, [stored_member(b"B%03d" % n, blob) for n in range(200)],
+             min(len(os.sched_getaffinity(0)), 64)),
+        ]
+        for what, workers, members, seen in cases:
+            with self.subTest(what):
                 shutil.rmtree(self.path("out"), ignore_errors=True)
-                process = self.start(self.members(), workers)
-                self.wait_for(lambda: os.path.exists(self.path("out", "d0")), "saw the target")
-                self.assertEqual(self.children(process.pid), [])
+                process = self.start([loud] + members, workers)
+                process.stderr.read(1)
+                self.assertEqual(len(self.children(process.pid)), 0 if seen < 2 else seen)
                 process.communicate(timeout=120)
+                self.assertEqual(process.returncode, 1)
 
     # SIGTERM to the main process, or SIGINT to the whole group as Ctrl-C
     # sends it: the workers end with it, and no temporary file is left,
