@@ -22,7 +22,7 @@ import unittest
 import zipfile
 import zlib
 
-from tests.pak_members import CENTRAL_HEADER, archive, stored_member
+from tests.pak_members import CENTRAL_HEADER, archive, member_text, shrunk_codes, stored_member
 
 GORAX = os.environ.get("GORAX", "gorax")
 PAKMAKE = os.environ.get("PAKMAKE", "pakmake")
@@ -65,15 +65,6 @@ def temporaries(folder):
             if name.startswith(".gorax-")]
 
 
-def shrunk_codes(codes):
-    """Shrunk data made of (code, width) pairs, low bits first."""
-    value = position = 0
-    for code, width in codes:
-        value |= code << position
-        position += width
-    return value.to_bytes((position + 7) // 8, "little")
-
-
 # The code width rises past 13 bits: data damaged past decoding, which ends
 # the run.
 PAST_DECODING = [(65, 9)] + [pair for width in (9, 10, 11, 12, 13) for pair in ((256, width), (1, width))]
@@ -89,15 +80,6 @@ def encrypted(name, data):
     member = bytearray(stored_member(name, data))
     member[6] |= 1  # the flags' encryption bit
     return bytes(member)
-
-
-def text(size, seed):
-    words = [b"board", b"node", b"caller", b"sysop", b"message", b"file", b"area", b"door", b"menu", b"\x90"]
-    out, state = bytearray(), seed
-    while len(out) < size:
-        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
-        out += words[state % len(words)] + b" "
-    return bytes(out[:size])
 
 
 def unix_archive(path, members):
@@ -158,7 +140,7 @@ class OneAndFour(Scratch):
             folder = os.path.join(source, "d%d" % (n % 5), "e%d" % (n % 3))
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "f%02d.txt" % n), "wb") as out:
-                out.write(text(200 + 997 * n, n))
+                out.write(member_text(200 + 997 * n, n))
         made = {}
         for method in ("store", "shrink", "reduce1", "reduce4"):
             archive_path = self.path("%s.PAK" % method)
