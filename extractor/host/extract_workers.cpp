@@ -99,13 +99,13 @@ void StopWorkers(uint32_t at) {
     mainSide.stoppedAt = at;
     for (Worker& worker : mainSide.workers)
         if (!worker.ended) kill(worker.pid, SIGTERM);
+    signalWorkerCount = 0;  // told already; a pid waited for may soon be another process's
     for (Worker& worker : mainSide.workers) {
         while (!worker.ended && waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         worker.ended = true;
         close(worker.reader.pipe);
     }
-    signalWorkerCount = 0;
     SetMemberFileHooks(MemberFileHooks{NoteUsed, nullptr, nullptr, nullptr, nullptr});
 }
 
@@ -118,12 +118,14 @@ bool StopWorkersForSpace() {
     return true;
 }
 
+// Looked at, not waited for: its pid stays its own until StopWorkers.
 bool AWorkerEnded() {
-    for (Worker& worker : mainSide.workers)
-        if (!worker.ended && waitpid(worker.pid, nullptr, WNOHANG) == worker.pid) {
-            worker.ended = true;
+    for (Worker& worker : mainSide.workers) {
+        siginfo_t info;
+        info.si_pid = 0;
+        if (!worker.ended && waitid(P_PID, worker.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
             return true;
-        }
+    }
     return false;
 }
 
@@ -138,7 +140,9 @@ int OwnerOf(uint32_t number) {
         shared.mainWaiting.store(1);
         if (owner.load() == 0) WaitWhile(owner, 0, 50);
         shared.mainWaiting.store(0);
-        if (owner.load() == 0 && AWorkerEnded()) return -1;
+        if (owner.load() != 0) continue;
+        if (AWorkerEnded()) return -1;
+        WakeAll(shared.reached);  // none should be waiting for room now, but none may sleep on
     }
 }
 
