@@ -65,13 +65,10 @@ void FormatHex32(uint32_t value, CountedString& text) {
 
 void ProcessArchive() { ProcessMembers(ExtractSelectedMember); }
 
-void ProcessMembers(MemberAction takeMember) {
-    OpenArchive(extractorOptions.archiveName.text);
-    while (ReadMemberHeader()) TakeMemberTurn(takeMember);
-    CloseArchive();
-}
+namespace {
 
-void TakeMemberTurn(MemberAction takeMember) {
+// One turn of the member loop (inline in it: GORAX.EXE stays as small).
+void MemberTurn(MemberAction takeMember) {
     // A streaming writer that did not know the sizes wrote 0 for them:
     // the extractor reads front to back and cannot tell where the data
     // ends, so it stops rather than guess.
@@ -84,7 +81,16 @@ void TakeMemberTurn(MemberAction takeMember) {
     TakeDataDescriptor();
 }
 
+}  // namespace
+
+void ProcessMembers(MemberAction takeMember) {
+    OpenArchive(extractorOptions.archiveName.text);
+    while (ReadMemberHeader()) MemberTurn(takeMember);
+    CloseArchive();
+}
+
 #ifndef TARGET_DOS
+void TakeMemberTurn(MemberAction takeMember) { MemberTurn(takeMember); }
 void NoteDataDescriptorPassed() { descriptorPassed = true; }
 #endif
 
