@@ -344,6 +344,33 @@ class TheWorkers(Scratch):
                 process.communicate(timeout=120)
                 self.assertEqual(process.returncode, 1)
 
+    # Each says more than a pipe holds: -t on standard error (its first
+    # member), -l on standard output (a line a member).
+    def test_listing_and_testing_take_one_process(self):
+        loud = shrunk(b"LOUD.TXT", [(65, 9)] + BAD_CONTROL * 1500 + [(66, 9)])
+        members = [stored_member(b"d%d/B%04d" % (n % 8, n), b"b" * 5000) for n in range(2000)]
+        self.write("MANY.PAK", archive(loud, *members))
+        for option, said in (("-t", "stderr"), ("-l", "stdout")):
+            with self.subTest(option):
+                process = subprocess.Popen([GORAX, option, "MANY.PAK"], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
+                                           env=environment(FOUR_WORKERS))
+                getattr(process, said).read(1)
+                self.assertEqual(self.children(process.pid), [])
+                process.communicate(timeout=120)
+
+    # Two members of 40 MB each, on two workers: no process of the run
+    # holds a member, or the archive, in memory.
+    def test_memory_stays_bounded(self):
+        big = bytes(40 << 20)
+        self.write("BIG.PAK", archive(stored_member(b"one", big), stored_member(b"two", big)))
+        measure = ("import resource, subprocess, sys; subprocess.run(sys.argv[1:], check=True); "
+                   "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+        result = subprocess.run(["python3", "-c", measure, GORAX, "-d", "out", "BIG.PAK"], cwd=self.dir,
+                                capture_output=True, check=True, env=environment(FOUR_WORKERS))
+        self.assertLess(int(result.stdout), 32 << 10, "kilobytes of the largest process")
+        self.assertEqual(os.path.getsize(self.path("out", "two")), 40 << 20)
+
     # SIGTERM to the main process, or SIGINT to the whole group as Ctrl-C
     # sends it: the workers end with it, and no temporary file is left,
     # though the workers had files waiting for their names.
