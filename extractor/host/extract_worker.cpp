@@ -144,7 +144,7 @@ void RemoveHandedFiles() {
         if (file.used && file.member + 1 != naming) unlinkat(file.directory, file.temporary, 0);
 }
 
-// Said in the shared page before the level is made: the main process
+// Said in the shared memory before the level is made: the main process
 // removes what workers made for members the run did not come to, and a
 // worker can end between a level's making and any word after it.
 uint16_t* MadeFromNote() { return worker.member == NoMember ? nullptr : &workerRun.madeFrom[worker.member]; }

@@ -38,7 +38,7 @@ struct Worker {
 };
 
 struct MainSide {
-    bool prepared;  // the shared page is there
+    bool prepared;  // the shared memory is there
     bool running;   // the workers are
     std::vector<Worker> workers;
     uint32_t taken;      // work members whose results the main process has taken

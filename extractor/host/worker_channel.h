@@ -1,6 +1,6 @@
 // What the native gorax's main process and its workers share when they
-// extract an archive together (extract_workers.h): a page of shared memory
-// made before the workers are forked, with the work members' list each
+// extract an archive together (extract_workers.h): shared memory mapped
+// before the workers are forked, the work members' list that each
 // process has a copy of (member_scan.h), and one pipe from each worker to
 // the main process, on which the worker's lines and results come in the
 // order of its members.
@@ -23,9 +23,9 @@
 #include "extractor/host/member_scan.h"
 #include "platform/host/beneath_target.h"
 
-// How far ahead of the main process the workers may be: work members
-// decoded and not yet named hold a temporary file and, in the worker, a
-// descriptor of its directory each.
+// At most 64 workers; and at most MaxWindow work members ahead of the main
+// process (the window): each member decoded and not yet named holds a
+// temporary file and, in its worker, a descriptor of its directory.
 enum : uint32_t { MaxWorkers = 64, MaxWindow = 256 };
 enum : uint32_t { OwnerNamed = 0x80000000u };
 
@@ -56,7 +56,7 @@ struct WorkerRun {
 
 extern WorkerRun workerRun;
 
-// The shared page for `members` work members; false when there is none.
+// The shared memory for `members` work members; false when there is none.
 bool MapWorkerShared(uint32_t members);
 void UnmapWorkerShared();
 
