@@ -2,7 +2,7 @@
 """Extraction speed of gorax against unzip and cp, and pakmake's own speed.
 
     python3 -m bench.extract_speed --build build [--megabytes 24] [--runs 7] [--work DIR]
-                                   [--methods store,shrink,...]
+                                   [--methods store,shrink,...] [--many-megabytes 400]
 
 Makes a text file and a binary file of the given size each (the same bytes
 on every run), writes one archive per method with pakmake (timing it), then
@@ -16,14 +16,22 @@ most 1.2. The last lines give the three ratios of this run together.
 
 Timings are wall-clock, with the inputs and archives in the page cache;
 every extraction writes into a directory that did not exist before.
-A last line times a shrunk member that is nothing but partial clears after a
+A line times a shrunk member that is nothing but partial clears after a
 full table (a hostile stream): its speed shows whether a clear costs a pass
 over the table.
+
+The last part extracts an archive of many members (--many-megabytes of
+archive, 0 leaves it out): pieces of both inputs from 8 to 512 KB, each
+packed once with pakmake as stored and as shrunk, the smaller kept, then
+repeated under names of their own in 100 folders, with a central directory
+unzip reads. gorax (on every core), gorax with one worker (GORAX_WORKERS=1)
+and unzip take turns as above; the goal: gorax / unzip at most 0.3.
 """
 import argparse
 import os
 import random
 import shutil
+import struct
 import statistics
 import subprocess
 import sys
@@ -95,26 +103,88 @@ def clear_flood_archive(clears):
     return pak_members.archive(member), len(data)
 
 
-def run_once(command, cwd, fresh_dir):
+def archive_members(path):
+    """(local header fields, data) of each member of an archive pakmake wrote."""
+    with open(path, "rb") as f:
+        data = f.read()
+    members, position = [], 0
+    while data[position:position + 4] == pak_members.LOCAL_HEADER:
+        fields = struct.unpack_from(pak_members.HEADER_LAYOUT, data, position)
+        name_length, extra_length, compressed = fields[9], fields[10], fields[7]
+        start = position + pak_members.HEADER_SIZE + name_length + extra_length
+        members.append((fields, data[start:start + compressed]))
+        position = start + compressed
+    return members
+
+
+def many_members_archive(work, pakmake, inputs, megabytes):
+    """Writes MANY.PAK (see the module's text) into `work`; returns its size,
+    its member count and each member's name and bytes."""
+    rng = random.Random(3)
+    pieces_dir = os.path.join(work, "pieces")
+    os.makedirs(pieces_dir, exist_ok=True)
+    pieces = []
+    for n in range(48):
+        source = inputs[n % 2]
+        size = min(int(8000 * 64 ** rng.random()), len(source) // 2)
+        start = rng.randrange(len(source) - size)
+        pieces.append(source[start:start + size])
+        with open(os.path.join(pieces_dir, "P%02d" % n), "wb") as f:
+            f.write(pieces[-1])
+    names = ["P%02d" % n for n in range(len(pieces))]
+    packed = {}
+    for method in ("store", "shrink"):
+        archive = os.path.join(work, "PIECES_%s.PAK" % method.upper())
+        subprocess.run([pakmake, "-m", method, archive] + names, cwd=pieces_dir, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        packed[method] = archive_members(archive)
+    chosen = [min(pair, key=lambda member: len(member[1])) for pair in zip(packed["store"], packed["shrink"])]
+    wanted = int(megabytes * 1e6)
+    locals_, centrals, expected, offset, n = [], [], {}, 0, 0
+    while offset < wanted:
+        piece = rng.randrange(len(chosen))
+        fields, data = chosen[piece]
+        (_, version, flags, method, mod_time, mod_date, crc, compressed, size, _, _) = fields
+        name = b"d%02d/f%05d.%s" % (n % 100, n, b"txt" if piece % 2 == 0 else b"bin")
+        local = struct.pack(pak_members.HEADER_LAYOUT, pak_members.LOCAL_HEADER, version, flags, method,
+                            mod_time, mod_date, crc, compressed, size, len(name), 0) + name
+        centrals.append(struct.pack("<4sHHHHHHIIIHHHHHII", pak_members.CENTRAL_HEADER, version, version, flags,
+                                    method, mod_time, mod_date, crc, compressed, size, len(name), 0, 0, 0, 0, 0,
+                                    offset) + name)
+        locals_.append(local)
+        locals_.append(data)
+        expected[name.decode()] = pieces[piece]
+        offset += len(local) + len(data)
+        n += 1
+    directory = b"".join(centrals)
+    end = struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0, 0, n % 65536, n % 65536, len(directory), offset, 0)
+    path = os.path.join(work, "MANY.PAK")
+    with open(path, "wb") as f:
+        f.write(b"".join(locals_) + directory + end)
+    return os.path.getsize(path), n, expected
+
+
+def run_once(command, cwd, fresh_dir, env=None):
     shutil.rmtree(fresh_dir, ignore_errors=True)
     os.makedirs(fresh_dir)
     start = time.perf_counter()
     result = subprocess.run(command(fresh_dir), cwd=cwd, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     elapsed = time.perf_counter() - start
     if result.returncode != 0:
         raise RuntimeError("%s failed: %s" % (" ".join(command(fresh_dir)), result.stderr.decode()))
     return elapsed
 
 
-def paired_times(commands, cwd, runs, fresh_dir, check=None):
+def paired_times(commands, cwd, runs, fresh_dir, check=None, environments=None):
     """Runs the commands (name -> command) in turn, one round after another,
     each into a fresh directory, after one round that is not counted; returns
-    each command's times. `check(name)` looks at what a command wrote."""
+    each command's times. `check(name)` looks at what a command wrote;
+    `environments` (name -> environment) gives a command one of its own."""
     times = {name: [] for name in commands}
     for round_number in range(runs + 1):
         for name, command in commands.items():
-            elapsed = run_once(command, cwd, fresh_dir)
+            elapsed = run_once(command, cwd, fresh_dir, (environments or {}).get(name))
             if round_number == 0 and check:
                 check(name)
             if round_number > 0:
@@ -147,6 +217,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--work", help="directory for inputs, archives and outputs (default: a temporary one)")
     parser.add_argument("--methods", default=",".join(METHODS))
+    parser.add_argument("--many-megabytes", type=float, default=400,
+                        help="size of the archive of many members (0: not timed)")
     args = parser.parse_args()
     gorax = os.path.abspath(os.path.join(args.build, "gorax"))
     pakmake = os.path.abspath(os.path.join(args.build, "tools", "pakmake"))
@@ -219,8 +291,36 @@ def main():
     t = median_time(lambda d: [gorax, "FLOOD.PAK", d], work, args.runs, out)
     print("partial-clear flood: %d bytes of clears in %.3f s, %.1f MB/s of input"
           % (flood_bytes, t, flood_bytes / 1e6 / t))
-    wanted = [("store", "cp"), ("store", "unzip"), ("shrink", "unzip")]
-    figures = ["%s gorax / %s %.2f" % ({"store": "stored", "shrink": "shrunk"}[m], peer, ratios[(m, peer)])
+    if args.many_megabytes > 0:
+        many_size, many_count, expected = many_members_archive(work, pakmake, list(originals.values()),
+                                                               args.many_megabytes)
+        one_worker = dict(os.environ, GORAX_WORKERS="1")
+        commands = {"gorax": lambda d: [gorax, "-d", d, "MANY.PAK"],
+                    "gorax1": lambda d: [gorax, "-d", d, "MANY.PAK"]}
+        if unzip:
+            commands["unzip"] = lambda d: [unzip, "-qq", "-o", "MANY.PAK", "-d", d]
+
+        def check_many(name):
+            for member, data in expected.items():
+                with open(os.path.join(out, member), "rb") as f:
+                    if f.read() != data:
+                        raise SystemExit("%s did not extract MANY.PAK correctly (%s)" % (name, member))
+
+        times = paired_times(commands, work, args.runs, out, check_many, {"gorax1": one_worker})
+        print()
+        print("many members: %d in MANY.PAK, %.1f MB (%.1f MB out); %d cores" % (
+            many_count, many_size / 1e6, sum(len(d) for d in expected.values()) / 1e6, len(os.sched_getaffinity(0))))
+        print("  gorax %.3f s, gorax with one worker %.3f s%s; gorax / one worker = %.2f%s" % (
+            statistics.median(times["gorax"]), statistics.median(times["gorax1"]),
+            ", unzip %.3f s" % statistics.median(times["unzip"]) if unzip else "",
+            ratio(times, "gorax", "gorax1"),
+            "; gorax / unzip = %.2f, one worker / unzip = %.2f" % (ratio(times, "gorax", "unzip"),
+                                                                ratio(times, "gorax1", "unzip")) if unzip else ""))
+        if unzip:
+            ratios[("many", "unzip")] = ratio(times, "gorax", "unzip")
+    wanted = [("store", "cp"), ("store", "unzip"), ("shrink", "unzip"), ("many", "unzip")]
+    figures = ["%s gorax / %s %.2f" % ({"store": "stored", "shrink": "shrunk", "many": "many members"}[m], peer,
+                                       ratios[(m, peer)])
                for m, peer in wanted if (m, peer) in ratios]
     if figures:
         print("ratios of this run (medians of %d rounds): %s" % (args.runs, "; ".join(figures)))

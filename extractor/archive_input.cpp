@@ -97,6 +97,16 @@ uint32_t ReadCompressedRunLong(uint8_t* destination, uint32_t most) {
     uint16_t error = ReadFileLong(archiveInput.handle, destination, wanted, done);
     return CountStraightRun(error, done);
 }
+
+void MoveArchiveTo(uint32_t offset) {
+    uint32_t position = 0;
+    ioResult = SeekFile(archiveInput.handle, SeekFromStart, static_cast<int32_t>(offset), position);
+    if (!ReportIOResult()) {
+        runOutcome.runFailed = true;
+        ExitProgram(0);
+    }
+    FillInputBuffer();
+}
 #endif
 
 void ReadArchiveBytes(uint8_t* destination, uint16_t count) {

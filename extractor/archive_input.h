@@ -62,6 +62,10 @@ uint16_t ReadCompressedRun(FarPointer destination, uint16_t offset, uint16_t mos
 // tail comes through the buffer, as the headers after it do). Returns how
 // many (0 as TakeCompressedRun).
 uint32_t ReadCompressedRunLong(uint8_t* destination, uint32_t most);
+// Reads on from `offset` of the archive, as after a skip to there: where a
+// worker of the native tool reads its member, and where the member loop
+// goes on after a member a worker decoded.
+void MoveArchiveTo(uint32_t offset);
 #endif
 
 // 0xFFFF once the member's bytes are spent. A member ends where the archive

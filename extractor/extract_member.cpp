@@ -65,22 +65,34 @@ void FormatHex32(uint32_t value, CountedString& text) {
 
 void ProcessArchive() { ProcessMembers(ExtractSelectedMember); }
 
+namespace {
+
+// One turn of the member loop (inline in it: GORAX.EXE stays as small).
+void MemberTurn(MemberAction takeMember) {
+    // A streaming writer that did not know the sizes wrote 0 for them:
+    // the extractor reads front to back and cannot tell where the data
+    // ends, so it stops rather than guess.
+    if (HasDataDescriptor() && memberHeader.compressedSize == 0) ReportSizesAfterData();
+    descriptorPassed = false;
+    if (IsSelected(memberHeader.memberName))
+        takeMember();
+    else
+        SkipArchiveBytes(memberHeader.compressedSize);
+    TakeDataDescriptor();
+}
+
+}  // namespace
+
 void ProcessMembers(MemberAction takeMember) {
     OpenArchive(extractorOptions.archiveName.text);
-    while (ReadMemberHeader()) {
-        // A streaming writer that did not know the sizes wrote 0 for them:
-        // the extractor reads front to back and cannot tell where the data
-        // ends, so it stops rather than guess.
-        if (HasDataDescriptor() && memberHeader.compressedSize == 0) ReportSizesAfterData();
-        descriptorPassed = false;
-        if (IsSelected(memberHeader.memberName))
-            takeMember();
-        else
-            SkipArchiveBytes(memberHeader.compressedSize);
-        TakeDataDescriptor();
-    }
+    while (ReadMemberHeader()) MemberTurn(takeMember);
     CloseArchive();
 }
+
+#ifndef TARGET_DOS
+void TakeMemberTurn(MemberAction takeMember) { MemberTurn(takeMember); }
+void NoteDataDescriptorPassed() { descriptorPassed = true; }
+#endif
 
 void TakeDataDescriptor() {
     if (!HasDataDescriptor() || descriptorPassed) return;

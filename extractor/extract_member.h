@@ -11,6 +11,15 @@ void ProcessArchive();
 // descriptor is taken after its data.
 typedef void (*MemberAction)();
 void ProcessMembers(MemberAction takeMember);
+#ifndef TARGET_DOS
+// The native tool's workers: one turn of that loop, with the member's
+// header read: the member to `takeMember` or passed over, then its data
+// descriptor.
+void TakeMemberTurn(MemberAction takeMember);
+// A member a worker decoded: the member loop is moved past its data and its
+// data descriptor, which counts as read.
+void NoteDataDescriptorPassed();
+#endif
 // Whether the patterns select the member: each program by its own rules.
 // GORAX.EXE (wildcard.cpp): DOS patterns, "*.*" when none is given. The
 // native gorax (host/shell_patterns.cpp): shell patterns over the whole

@@ -1,7 +1,7 @@
 """Archives in the member layout the extractor reads, from Python, for the
 tests of every layer: stored members written byte by byte, for cases that
-need an exact name, date, CRC or size in a header, and the local headers of
-any archive read back. Each member is a local header, its name and its
+need an exact name, date, CRC or size in a header, the local headers of any
+archive read back, and text and shrunk codes to make members of. Each member is a local header, its name and its
 data; the member list ends with a central-directory signature, where the
 extractor stops reading."""
 
@@ -68,3 +68,23 @@ def local_headers(data: bytes) -> list[LocalHeader]:
         headers.append(LocalHeader(name, method, flags, mod_time, mod_date, crc, compressed, size))
         position += HEADER_SIZE + name_length + extra_length + compressed
     return headers
+
+
+def member_text(size: int, seed: int = 1) -> bytes:
+    """Text of a few words over and over in an order of its own, with a byte
+    above 127 among them: what the decoders meet in a bulletin board's files."""
+    words = [b"board", b"node", b"caller", b"sysop", b"message", b"file", b"area", b"door", b"menu", b"\x90"]
+    out, state = bytearray(), seed
+    while len(out) < size:
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        out += words[state % len(words)] + b" "
+    return bytes(out[:size])
+
+
+def shrunk_codes(codes: list[tuple[int, int]]) -> bytes:
+    """Shrunk data made of (code, width) pairs, low bits first."""
+    value = position = 0
+    for code, width in codes:
+        value |= code << position
+        position += width
+    return value.to_bytes((position + 7) // 8, "little")

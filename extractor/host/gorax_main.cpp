@@ -17,6 +17,7 @@
 #include "extractor/archive_input.h"
 #include "extractor/extract_member.h"
 #include "extractor/extractor_options.h"
+#include "extractor/host/extract_workers.h"
 #include "extractor/host/list_archive.h"
 #include "extractor/host/member_positions.h"
 #include "extractor/host/native_member_file.h"
@@ -64,6 +65,7 @@ bool runCompleted;  // the member loop went to the end of the list
 
 uint8_t FilterExitCode(uint8_t exitCode) {
     DiscardMemberFile();
+    EndWorkers();
     if (nativeOptions.mode == NativeMode::Test) FinishTestEarly();
     bool unmatched = false;
     if (runCompleted) {
@@ -97,14 +99,6 @@ std::string ArchivePath(const std::string& given) {
     return given;
 }
 
-void ExtractNativeMember() {
-    NoteMemberStart();
-    BeginMemberMessages();
-    ExtractSelectedMember();
-    EndMemberMessages();
-    NoteMemberEnd();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +125,7 @@ int main(int argc, char** argv) {
     switch (nativeOptions.mode) {
     case NativeMode::Extract:
         ReadUnixModes();
-        ProcessMembers(ExtractNativeMember);
+        ExtractArchive();
         runCompleted = true;
         break;
     case NativeMode::List:

@@ -19,16 +19,6 @@ struct MemberPositions {
 
 MemberPositions positions;
 
-// The offset of the next byte the extractor hands out: the file's position,
-// less what the input buffer still holds.
-bool ReadOffset(uint32_t& offset) {
-    uint32_t position = 0;
-    if (SeekFile(archiveInput.handle, SeekFromCurrent, 0, position) != 0) return false;
-    uint32_t unread = archiveInput.inPos <= archiveInput.inCount ? archiveInput.inCount + 1u - archiveInput.inPos : 0;
-    offset = position - unread;
-    return true;
-}
-
 bool TakeArchiveSize() {
     uint32_t here = 0, end = 0;
     if (SeekFile(archiveInput.handle, SeekFromCurrent, 0, here) != 0) return false;
@@ -40,17 +30,27 @@ bool TakeArchiveSize() {
 
 }  // namespace
 
+bool ArchiveOffset(uint32_t& offset) {
+    uint32_t position = 0;
+    if (SeekFile(archiveInput.handle, SeekFromCurrent, 0, position) != 0) return false;
+    uint32_t unread = archiveInput.inPos <= archiveInput.inCount ? archiveInput.inCount + 1u - archiveInput.inPos : 0;
+    offset = position - unread;
+    return true;
+}
+
 void NoteMemberStart() {
     // The input ran dry inside the header (its name or extra field): what
     // was read past the end is filler, no member's name.
     if (archiveInput.inputEnded) EndAtCutHeader();
     if (!positions.sized) positions.sized = TakeArchiveSize();
-    positions.known = positions.sized && ReadOffset(positions.dataStart);
+    positions.known = positions.sized && ArchiveOffset(positions.dataStart);
 }
 
 uint32_t MemberHeaderOffset() {
     return positions.dataStart - LocalHeaderBytes - memberHeader.nameLength - memberHeader.extraLength;
 }
+
+bool MemberHeaderOffsetKnown() { return positions.known; }
 
 void NoteMemberEnd() {
     if (!positions.known || !positions.cutMember.empty()) return;

@@ -10,6 +10,7 @@
 
 #include "common/shown_name.h"
 #include "extractor/archive_input.h"
+#include "extractor/host/member_place.h"
 #include "extractor/host/member_positions.h"
 #include "extractor/host/native_options.h"
 #include "extractor/host/native_report.h"
@@ -56,30 +57,14 @@ std::unordered_set<std::string> written;
 FileIdentity archiveIdentity;
 bool archiveIdentityKnown = false;
 
-// Where a member ends up: its levels below the target, "." dropped, and
-// whether it names a directory (a final "/", or a last level ".").
-struct MemberPlace {
-    std::string directory;  // "/" between the levels
-    std::string leaf;       // empty for a directory member
-};
+MemberFileHooks hooks;
 
-MemberPlace PlaceOf(const char* name, size_t length) {
-    MemberPlace place;
-    std::string level;
-    std::vector<std::string> levels;
-    for (size_t i = 0; i <= length; ++i) {
-        if (i < length && name[i] != '/') {
-            level += name[i];
-            continue;
-        }
-        if (!level.empty() && level != ".") levels.push_back(level);
-        if (i == length && (level.empty() || level == ".")) levels.push_back("");  // names a directory
-        level.clear();
-    }
-    place.leaf = levels.empty() ? "" : levels.back();
-    for (size_t i = 0; i + 1 < levels.size(); ++i) place.directory += (i ? "/" : "") + levels[i];
-    return place;
-}
+bool IsSpaceError(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// A level or a file that could not be made for want of space, while workers
+// fill the same disk: the hook makes room or ends the worker; true to try
+// once more.
+bool TryAgainForSpace(int error) { return IsSpaceError(error) && hooks.spaceRanOut && hooks.spaceRanOut(); }
 
 std::string ShownPathOfLevels(const std::string& levels) { return ShownOutputPath(levels.data(), levels.size()); }
 
@@ -92,7 +77,12 @@ std::string ShownMemberPath() {
 int DirectoryOf(const std::string& levels) {
     if (held.directory >= 0 && held.path == levels) return held.directory;
     BeneathFailure failure;
-    int directory = OpenDirectoryBeneath(target.directory, levels.data(), static_cast<uint16_t>(levels.size()), failure);
+    uint16_t* madeFrom = hooks.madeFromNote ? hooks.madeFromNote() : nullptr;
+    uint16_t length = static_cast<uint16_t>(levels.size());
+    if (hooks.directoryWalked) hooks.directoryWalked(levels);
+    int directory = OpenDirectoryBeneath(target.directory, levels.data(), length, failure, madeFrom);
+    if (directory < 0 && TryAgainForSpace(failure.error))
+        directory = OpenDirectoryBeneath(target.directory, levels.data(), length, failure, madeFrom);
     if (directory < 0) {
         std::string level = ShownPathOfLevels(levels.substr(0, failure.levelLength));
         std::string why = failure.error == ELOOP    ? level + " is a link in the path, which gorax never follows"
@@ -115,6 +105,7 @@ char signalTemporary[TemporaryNameSize];
 
 void OnEndingSignal(int signalNumber) {
     if (memberFileOpen) unlinkat(signalDirectory, signalTemporary, 0);
+    if (hooks.ending) hooks.ending();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -123,7 +114,25 @@ void CatchEndingSignals() {
     static bool caught = false;
     if (caught) return;
     caught = true;
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, OnEndingSignal);
+    for (int signalNumber : EndingSignals) signal(signalNumber, OnEndingSignal);
+}
+
+// The temporary file, and the handler's word of it in the same step: the
+// ending signals wait meanwhile, so that none can come between the file's
+// making and that word. 0 or the errno.
+int CreateMemberFile(int directory, uint16_t mode, FileHandle& handle) {
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int signalNumber : EndingSignals) sigaddset(&ending, signalNumber);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    int error = CreateTemporaryFile(directory, mode, handle, member.temporary);
+    if (error == 0) {
+        signalDirectory = directory;
+        memcpy(signalTemporary, member.temporary, sizeof signalTemporary);
+        memberFileOpen = 1;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return error;
 }
 
 void ForgetMemberFile() {
@@ -134,7 +143,9 @@ void ForgetMemberFile() {
 // Gives the temporary file the member's name; false, with the line said,
 // when it cannot.
 bool GiveMemberItsName() {
-    if (int error = RenameBeneath(member.directory, member.temporary, member.leaf.c_str())) {
+    int error = RenameBeneath(member.directory, member.temporary, member.leaf.c_str());
+    if (TryAgainForSpace(error)) error = RenameBeneath(member.directory, member.temporary, member.leaf.c_str());
+    if (error) {
         WriteProblem(ShownMemberPath(), std::string("not written: ") + strerror(error));
         return false;
     }
@@ -153,9 +164,8 @@ std::string ShownOutputPath(const char* name, size_t length) {
 
 namespace {
 
-// Opens (with -d or a final "/": makes) the target, at the first member
-// that needs it: an archive that cannot be read makes nothing.
-void OpenTarget() {
+// Opens (with -d or a final "/": makes) the target; 0 or the errno.
+int OpenTargetAsGiven() {
     const std::string& given = nativeOptions.target;
     target.shownPrefix.clear();
     if (!given.empty()) {
@@ -163,15 +173,25 @@ void OpenTarget() {
         target.shownPrefix = end == std::string::npos ? "/" : given.substr(0, end + 1) + "/";
     }
     int error = OpenTargetDirectory(given.empty() ? "." : given.c_str(), nativeOptions.makeTarget, target.directory);
-    if (error != 0) {
-        WriteProblem(ShownName(given), std::string("cannot be the target directory: ") + strerror(error));
+    if (error == 0) CatchEndingSignals();
+    return error;
+}
+
+// At the first member that needs it: an archive that cannot be read makes
+// nothing.
+void OpenTarget() {
+    if (int error = OpenTargetAsGiven()) {
+        WriteProblem(ShownName(nativeOptions.target), std::string("cannot be the target directory: ") + strerror(error));
         runOutcome.runFailed = true;
         ExitProgram(0);
     }
-    CatchEndingSignals();
 }
 
 }  // namespace
+
+bool OpenTargetAhead() { return target.directory >= 0 || OpenTargetAsGiven() == 0; }
+
+void SetMemberFileHooks(const MemberFileHooks& given) { hooks = given; }
 
 MemberFileVerdict OpenMemberFile() {
     if (target.directory < 0) OpenTarget();
@@ -190,17 +210,16 @@ MemberFileVerdict OpenMemberFile() {
 
     uint16_t mode = 0666 | (HaveUnixModes() ? UnixExecutableBits(MemberHeaderOffset()) : 0);
     FileHandle handle;
-    if (int error = CreateTemporaryFile(directory, mode, handle, member.temporary)) {
+    int error = CreateMemberFile(directory, mode, handle);
+    if (TryAgainForSpace(error)) error = CreateMemberFile(directory, mode, handle);
+    if (error) {
         WriteProblem(ShownMemberPath(), std::string("not written: ") + strerror(error));
         return MemberFileRefused;
     }
     member.open = true;
     member.directory = directory;
     member.leaf = place.leaf;
-    member.key = place.directory.empty() ? place.leaf : place.directory + "/" + place.leaf;
-    signalDirectory = directory;
-    memcpy(signalTemporary, member.temporary, sizeof signalTemporary);
-    memberFileOpen = 1;
+    member.key = PlaceKey(place);
     BeginOutput(handle);
     return MemberFileOpen;
 }
@@ -213,10 +232,42 @@ void CloseMemberFile(bool whole) {
     bool closed = CloseFile(memberOutput.handle) == 0;
     // What the system still held for the file may never reach the disk.
     if (!closed) WriteProblem(ShownMemberPath(), std::string("not written: ") + strerror(HostLastSystemError()));
+    if (whole && closed && hooks.handOver) {
+        // A worker's: the main process gives it its name in the members' order.
+        hooks.handOver(member.directory, member.temporary);
+        ForgetMemberFile();
+        return;
+    }
     bool named = whole && closed && GiveMemberItsName();
     if (!named) RemoveBeneath(member.directory, member.temporary);
     if (whole && !named) ++runOutcome.membersFailed;
     ForgetMemberFile();
+}
+
+bool NameHandedMember(const char* temporary) {
+    MemberPlace place = PlaceOf(memberHeader.memberName.text, memberHeader.memberName.length);
+    int directory = DirectoryOf(place.directory);
+    if (directory < 0) {
+        ++runOutcome.membersFailed;  // the worker removes its file
+        return false;
+    }
+    member.directory = directory;
+    memcpy(member.temporary, temporary, sizeof member.temporary);
+    member.temporary[TemporaryNameSize - 1] = 0;
+    member.leaf = place.leaf;
+    member.key = PlaceKey(place);
+    if (GiveMemberItsName()) return true;
+    RemoveBeneath(member.directory, member.temporary);
+    ++runOutcome.membersFailed;
+    return false;
+}
+
+void RemoveMadeDirectory(const std::string& levels) {
+    if (held.directory >= 0 && held.path == levels) {
+        CloseDirectory(held.directory);
+        held = HeldDirectory{};
+    }
+    RemoveDirectoryBeneath(target.directory, levels.data(), static_cast<uint16_t>(levels.size()));
 }
 
 void MemberFileWriteFailed(uint16_t error) {

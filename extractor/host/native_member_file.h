@@ -12,6 +12,9 @@
 // is opened (with -d or a final "/": made, with its parents) at the first
 // member that needs it.
 #pragma once
+#include <signal.h>
+#include <stdint.h>
+
 #include <string>
 
 // The path a member's file has, as the user would write it: the target as
@@ -19,3 +22,34 @@
 std::string ShownOutputPath(const char* name, size_t length);
 // A member being written when the run ends: its temporary file goes.
 void DiscardMemberFile();
+// The signals that end a run, which take a temporary file with them.
+const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// What a run with workers (extract_workers.h) changes.
+struct MemberFileHooks {
+    // After each walk to a member's directory: its levels.
+    void (*directoryWalked)(const std::string& levels);
+    // Where a walk notes the first level it makes (OpenDirectoryBeneath's
+    // `madeFrom`), or nullptr.
+    uint16_t* (*madeFromNote)();
+    // A level, a file or a name that could not be made for want of space:
+    // makes room (true: try once more), or ends a worker's member.
+    bool (*spaceRanOut)();
+    // A worker's member came out whole into its temporary file in
+    // `directory`: handed over to the main process, which names it.
+    void (*handOver)(int directory, const char* temporary);
+    // A signal ends the process: async-signal-safe work only.
+    void (*ending)();
+};
+void SetMemberFileHooks(const MemberFileHooks& hooks);
+// Opens the target now, without a word when it cannot (the member that
+// needs it says so then); true when it is open.
+bool OpenTargetAhead();
+// The main process: the current member (memberHeader) came out whole in a
+// worker's file `temporary` in its directory; gives it the member's name, as
+// CloseMemberFile does, with the lines and counts of that; true when it has
+// its name.
+bool NameHandedMember(const char* temporary);
+// Removes the directory at `levels` below the target when it is empty: one
+// a worker made for a member the run did not come to.
+void RemoveMadeDirectory(const std::string& levels);

@@ -21,6 +21,7 @@ uint16_t ioResult = 0;
 namespace {
 
 bool memberNamed;  // a member is being decoded
+ProblemSink problemSink = nullptr;
 
 // The subject of a line that is not about a file: the member being decoded,
 // else the archive.
@@ -46,8 +47,13 @@ std::string SystemReason(uint16_t dosError) {
 }  // namespace
 
 void WriteProblem(const std::string& shownName, const std::string& what) {
-    fprintf(stderr, "gorax: %s: %s\n", shownName.c_str(), what.c_str());
+    if (problemSink)
+        problemSink("gorax: " + shownName + ": " + what + "\n");
+    else
+        fprintf(stderr, "gorax: %s: %s\n", shownName.c_str(), what.c_str());
 }
+
+void SetProblemSink(ProblemSink sink) { problemSink = sink; }
 
 std::string ShownArchiveName() { return ShownName(extractorOptions.archiveName.text, extractorOptions.archiveName.length); }
 std::string ShownMemberName() { return ShownName(memberHeader.memberName.text, memberHeader.memberName.length); }

@@ -9,6 +9,11 @@
 
 // "gorax: NAME: WHAT", NAME already shown.
 void WriteProblem(const std::string& shownName, const std::string& what);
+// Where the lines go instead of standard error: a worker's lines go to the
+// main process, which writes them in the members' order (extract_workers.h).
+// nullptr: standard error again.
+typedef void (*ProblemSink)(const std::string& line);
+void SetProblemSink(ProblemSink sink);
 std::string ShownArchiveName();
 std::string ShownMemberName();
 

@@ -37,6 +37,15 @@ bool IsSelected(const CountedString& memberName) {
     return selected;
 }
 
+bool PatternsSelect(const char* name) {
+    const std::vector<std::string>& patterns = nativeOptions.patterns;
+    if (patterns.empty()) return true;
+    int flags = nativeOptions.caseless ? FNM_CASEFOLD : 0;
+    for (const std::string& pattern : patterns)
+        if (fnmatch(pattern.c_str(), name, flags) == 0) return true;
+    return false;
+}
+
 bool ReportUnmatchedPatterns() {
     bool any = false;
     const std::vector<std::string>& patterns = nativeOptions.patterns;

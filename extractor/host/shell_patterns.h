@@ -8,3 +8,7 @@
 // Writes "gorax: PATTERN: no member matches" for each pattern that selected
 // no member; true when there was one.
 bool ReportUnmatchedPatterns();
+
+// Whether the patterns select a member of this name, with nothing noted
+// (IsSelected notes which patterns matched): for a look ahead at the members.
+bool PatternsSelect(const char* name);

@@ -106,16 +106,11 @@ void CloseDirectory(int directory) {
     if (directory >= 0) close(directory);
 }
 
-int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, BeneathFailure& failure) {
-    failure = BeneathFailure{0, 0};
-    std::string whole(path, length);
-    // The whole path in one call, when every level is there already.
-    if (length > 0 && UseOpenat2() && AllPlainLevels(whole)) {
-        int descriptor = OpenDirectoryByOpenat2(directory, whole.c_str());
-        if (descriptor >= 0) return descriptor;
-    }
-    // Level by level, making what is missing; this also finds the level
-    // that fails, for the message.
+namespace {
+
+// The walk below `directory`, level by level, making what is missing when
+// `make` says so; `madeFrom` as OpenDirectoryBeneath's.
+int WalkBeneath(int directory, const std::string& whole, bool make, BeneathFailure& failure, uint16_t* madeFrom) {
     int current = fcntl(directory, F_DUPFD_CLOEXEC, 0);
     if (current < 0) {
         failure.error = errno;
@@ -133,9 +128,10 @@ int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, Benea
             return -1;
         }
         int next = OpenLevel(current, level.c_str());
-        if (next < 0 && errno == ENOENT) {
+        if (next < 0 && errno == ENOENT && make) {
             // Made on the same descriptor; should another process put
             // something else there meanwhile, the open after it judges that.
+            if (madeFrom && *madeFrom == 0) *madeFrom = static_cast<uint16_t>(end);
             if (mkdirat(current, level.c_str(), 0777) != 0 && errno != EEXIST) {
                 failure.error = errno;
                 close(current);
@@ -155,12 +151,54 @@ int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, Benea
     return current;
 }
 
+}  // namespace
+
+int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, BeneathFailure& failure,
+                         uint16_t* madeFrom) {
+    failure = BeneathFailure{0, 0};
+    std::string whole(path, length);
+    // The whole path in one call, when every level is there already.
+    if (length > 0 && UseOpenat2() && AllPlainLevels(whole)) {
+        int descriptor = OpenDirectoryByOpenat2(directory, whole.c_str());
+        if (descriptor >= 0) return descriptor;
+    }
+    // Level by level, making what is missing; this also finds the level
+    // that fails, for the message.
+    return WalkBeneath(directory, whole, true, failure, madeFrom);
+}
+
+int RemoveDirectoryBeneath(int directory, const char* path, uint16_t length) {
+    std::string whole(path, length);
+    size_t slash = whole.find_last_of('/');
+    std::string above = slash == std::string::npos ? "" : whole.substr(0, slash);
+    std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    if (!IsPlainLevel(name)) return EINVAL;
+    BeneathFailure failure{0, 0};
+    int parent = WalkBeneath(directory, above, false, failure, nullptr);
+    if (parent < 0) return failure.error;
+    int error = unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    close(parent);
+    return error;
+}
+
+namespace {
+
+uint64_t temporaryStart = 0;
+uint64_t temporaryCount = 0;
+
+}  // namespace
+
+void ForgetTemporaryNames() {
+    temporaryStart = 0;
+    temporaryCount = 0;
+}
+
 // The names are a random start, taken once, and a count: nobody can guess
 // them ahead, and O_EXCL keeps whatever is there already, guessed or not.
 int CreateTemporaryFile(int directory, uint16_t mode, FileHandle& handle, char* name) {
     static const char Digits[] = "0123456789abcdef";
-    static uint64_t start = 0;
-    static uint64_t count = 0;
+    uint64_t& start = temporaryStart;
+    uint64_t& count = temporaryCount;
     if (start == 0 && getrandom(&start, sizeof start, 0) != sizeof start)
         start = static_cast<uint64_t>(getpid()) << 32 | static_cast<uint64_t>(time(nullptr));
     for (int attempt = 0; attempt < 100; ++attempt) {

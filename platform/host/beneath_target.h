@@ -37,14 +37,24 @@ struct BeneathFailure {
 // descriptors); an empty path is `directory` itself. A path holding an empty
 // level, "." or ".." is refused (EINVAL): the callers judge names first, and
 // nothing here takes a step up or sideways. -1 with `failure` filled when it
-// cannot.
-int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, BeneathFailure& failure);
+// cannot. `madeFrom`, where given and while it holds 0, gets how many bytes
+// of the path lead up to and include the first level this call makes, just
+// before it makes it (a process ended meanwhile leaves it said), so that
+// what a run made can be told from what was there.
+int OpenDirectoryBeneath(int directory, const char* path, uint16_t length, BeneathFailure& failure,
+                         uint16_t* madeFrom = nullptr);
+// Removes the directory at `path` below `directory` when it is empty; the
+// levels above it are opened as above, but never made. 0 or the errno.
+int RemoveDirectoryBeneath(int directory, const char* path, uint16_t length);
 
 // A file of a name of its own in `directory` that was not there before
 // (O_EXCL), open for writing as a handle, with `mode` (the umask applies).
 // `name` gets its name, zero-terminated. 0 or the errno.
 enum : uint16_t { TemporaryNameSize = 24 };
 int CreateTemporaryFile(int directory, uint16_t mode, FileHandle& handle, char* name);
+// A process forked from one that has made temporary names takes a start of
+// its own, so that the two never try the same names.
+void ForgetTemporaryNames();
 // Gives the file `from` the name `to`, both in `directory`, in one step:
 // whatever had that name (a file, a link itself, never what a link points
 // to) is replaced. 0 or the errno.

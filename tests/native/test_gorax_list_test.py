@@ -10,7 +10,7 @@ import unittest
 import zlib
 
 from tests.pak_members import (CENTRAL_HEADER, DOS_DATE_1990_06_15, DOS_TIME_12_34_56, HEADER_LAYOUT, LOCAL_HEADER,
-                               archive, local_headers, stored_member)
+                               archive, local_headers, member_text, shrunk_codes, stored_member)
 
 GORAX = os.environ.get("GORAX", "gorax")
 PAKMAKE = os.environ.get("PAKMAKE", "pakmake")
@@ -44,24 +44,6 @@ def member_with(name, data, flags=0, method=0, crc=None, size=None, descriptor=N
         signature, descriptor_crc, descriptor_size = descriptor
         tail = signature + struct.pack("<III", descriptor_crc, len(data), descriptor_size)
     return header + name + data + tail
-
-
-def text(size, seed=1):
-    words = [b"board", b"node", b"caller", b"sysop", b"message", b"file", b"area", b"door", b"menu", b"\x90"]
-    out, state = bytearray(), seed
-    while len(out) < size:
-        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
-        out += words[state % len(words)] + b" "
-    return bytes(out[:size])
-
-
-def shrunk_codes(codes):
-    """Shrunk data made of (code, width) pairs, low bits first."""
-    value = position = 0
-    for code, width in codes:
-        value |= code << position
-        position += width
-    return value.to_bytes((position + 7) // 8, "little")
 
 
 def snapshot(folder):
@@ -237,7 +219,7 @@ class Testing(Scratch):
     def test_every_method_pakmake_writes_tests_good(self):
         source = os.path.join(self.dir, "in")
         os.mkdir(source)
-        files = {"TEXT.TXT": text(70000), "TABLE.BIN": bytes((i * i) % 251 for i in range(30000)),
+        files = {"TEXT.TXT": member_text(70000), "TABLE.BIN": bytes((i * i) % 251 for i in range(30000)),
                  "EMPTY": b"", "ONE": b"1"}
         for name, data in files.items():
             with open(os.path.join(source, name), "wb") as out:
@@ -259,7 +241,7 @@ class Testing(Scratch):
         source = os.path.join(self.dir, "in")
         os.mkdir(source)
         with open(os.path.join(source, "T.TXT"), "wb") as out:
-            out.write(text(20000))
+            out.write(member_text(20000))
         broken = {}
         for method in ("shrink", "reduce3"):
             self.pakmake(["-m", method, "../%s.PAK" % method, "T.TXT"], cwd=source)
@@ -269,7 +251,7 @@ class Testing(Scratch):
             data[30 + len(header.name) + header.compressed_size // 2] ^= 0x5A  # inside the member's data
             broken[method] = bytes(data[:30 + len(header.name) + header.compressed_size])
         encrypted = member_with(b"SECRET", b"scrambled", flags=1)
-        long_text = text(300000)
+        long_text = member_text(300000)
         members = [
             # member, its line
             (stored_member(b"GOOD.TXT", b"good"), "OK   GOOD.TXT"),
