@@ -1,5 +1,7 @@
 #include "tools/reduce_encoder.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -13,6 +15,7 @@ struct ReduceWork {
     PairCounts counts;
     FollowerSets sets;
     FollowerCosts costs;
+    FollowerSetSizes held;  // the sizes the search has settled on
     FollowerSets bestSets;
     PairCounts bestCounts;
     std::vector<uint8_t> bestStream;
@@ -48,26 +51,82 @@ void PutStream(BitPacker& out, const std::vector<uint8_t>& stream, const Followe
 }
 
 
+// One parse under the costs in w.costs, and the sets chosen from the
+// stream it makes, whose costs are left in w.costs; the member is kept in w
+// when it is the shortest so far. Returns its bits.
+uint64_t ParseAndChooseSets(ReduceWork& w, const uint8_t* data, size_t size, const ReduceFactor& f,
+                            const ReduceParseOptions& parse) {
+    std::vector<ReduceToken> tokens = ParseForCosts(data, size, f, w.costs, parse);
+    std::vector<uint8_t> stream = EscapeTokens(f, data, tokens);
+    CountPairs(stream.data(), stream.size(), w.counts);
+    ChooseFollowerSets(w.counts, w.sets, &w.held);
+    CostsOfFollowerSets(w.sets, w.costs);
+    uint64_t bits = FollowerSetBits(w.sets) + StreamBits(stream, w.costs);
+    if (bits < w.bestBits) {
+        w.bestBits = bits;
+        w.bestSets = w.sets;
+        w.bestCounts = w.counts;
+        w.bestStream = std::move(stream);
+    }
+    return bits;
+}
+
 // Rounds of parse and choice of sets from the costs in w.costs, until one
 // gains nothing over the round before it (or the rounds run out); the best
 // member of all rounds so far is kept in w.
-void SettleSets(ReduceWork& w, const uint8_t* data, size_t size, const ReduceFactor& f, const ReduceOptions& options) {
+void SettleSets(ReduceWork& w, const uint8_t* data, size_t size, const ReduceFactor& f,
+                const ReduceParseOptions& parse, uint8_t rounds) {
     uint64_t before = ~uint64_t(0);
-    for (uint8_t round = 0; round < options.rounds; ++round) {
-        std::vector<ReduceToken> tokens = ParseForCosts(data, size, f, w.costs, options.parse);
-        std::vector<uint8_t> stream = EscapeTokens(f, data, tokens);
-        CountPairs(stream.data(), stream.size(), w.counts);
-        ChooseFollowerSets(w.counts, w.sets);
-        CostsOfFollowerSets(w.sets, w.costs);
-        uint64_t bits = FollowerSetBits(w.sets) + StreamBits(stream, w.costs);
-        if (bits < w.bestBits) {
-            w.bestBits = bits;
-            w.bestSets = w.sets;
-            w.bestCounts = w.counts;
-            w.bestStream = std::move(stream);
-        }
+    for (uint8_t round = 0; round < rounds; ++round) {
+        uint64_t bits = ParseAndChooseSets(w, data, size, f, parse);
         if (bits >= before) break;
         before = bits;
+    }
+}
+
+// The sizes a set of n followers is tried at: the largest with an index
+// bit less (none for an empty set), then the largest with a bit more.
+void OtherSizes(uint8_t n, int8_t* sizes, uint8_t& count) {
+    count = 0;
+    if (n > 0) sizes[count++] = static_cast<int8_t>(n <= 2 ? 0 : 1 << (FollowerIndexBits(n) - 1));
+    uint8_t larger = n == 0 ? 2 : static_cast<uint8_t>(std::min(1 << (FollowerIndexBits(n) + 1), int(MaxFollowers)));
+    if (larger != n) sizes[count++] = static_cast<int8_t>(larger);
+}
+
+// The rounds choose each set as large as pays for the stream at hand, but
+// the parse bends to the sets: where a copy may come from several
+// distances, it takes the one whose bytes after DLE the sets hold, so a
+// smaller set with a shorter index often serves as many bytes, above all
+// after DLE and after the bytes that carry a copy's length. Which sets
+// those are only a parse can tell: the sets whose bytes cost the most are
+// tried one at a time at the next smaller size and the next larger one,
+// and a size stays when the parse under it shortens the member.
+void ResizeSets(ReduceWork& w, const uint8_t* data, size_t size, const ReduceFactor& f,
+                const ReduceParseOptions& parse, uint16_t tried) {
+    CostsOfFollowerSets(w.bestSets, w.costs);
+    uint64_t spent[256];
+    uint8_t order[256];
+    for (uint16_t p = 0; p < 256; ++p) {
+        spent[p] = 0;
+        for (uint16_t x = 0; x < 256; ++x) spent[p] += uint64_t(w.bestCounts.after[p][x]) * w.costs.bits[p][x];
+        order[p] = static_cast<uint8_t>(p);
+    }
+    std::stable_sort(order, order + 256, [&](uint8_t a, uint8_t b) { return spent[a] > spent[b]; });
+    for (uint16_t k = 0; k < tried && k < 256 && spent[order[k]] > 0; ++k) {
+        uint8_t p = order[k];
+        int8_t sizes[2];
+        uint8_t count;
+        OtherSizes(w.bestSets.count[p], sizes, count);
+        for (uint8_t i = 0; i < count; ++i) {
+            int8_t held = w.held.size[p];
+            w.held.size[p] = sizes[i];
+            ChooseFollowerSets(w.bestCounts, w.sets, &w.held);
+            CostsOfFollowerSets(w.sets, w.costs);
+            uint64_t before = w.bestBits;
+            ParseAndChooseSets(w, data, size, f, parse);
+            if (w.bestBits < before) break;
+            w.held.size[p] = held;
+        }
     }
 }
 
@@ -79,6 +138,7 @@ std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t
     ReduceFactor f = ReduceFactorFor(factor);
     std::unique_ptr<ReduceWork> work(new ReduceWork);
     ReduceWork& w = *work;
+    memset(w.held.size, FreeSize, sizeof w.held.size);
     // The rounds settle where the sets and the parse suit each other, not
     // always where they suit best: small sets make the bytes outside them
     // dear, so the parse avoids those bytes and the sets stay small. Both
@@ -89,17 +149,28 @@ std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t
     CountPairs(data, size, w.counts);
     FillFollowerSets(w.counts, w.sets);
     CostsOfFollowerSets(w.sets, w.costs);
-    SettleSets(w, data, size, f, options);
+    SettleSets(w, data, size, f, options.parse, options.rounds);
     if (options.refillSets) {
         FillFollowerSets(w.bestCounts, w.sets);
         CostsOfFollowerSets(w.sets, w.costs);
-        SettleSets(w, data, size, f, options);
+        SettleSets(w, data, size, f, options.parse, options.rounds);
+    }
+    if (options.resizedSets > 0) ResizeSets(w, data, size, f, options.parse, options.resizedSets);
+    if (options.finalRounds > 0) {
+        CostsOfFollowerSets(w.bestSets, w.costs);
+        SettleSets(w, data, size, f, options.finalParse, options.finalRounds);
     }
     BitPacker out;
     PutFollowerSets(out, w.bestSets);
     PutStream(out, w.bestStream, w.bestSets);
     return FinishBits(out);
 }
+
+// Level 9's set sizes are tried for the 64 costliest sets, under its
+// usual parse with more paths kept; then a wide parse of up to 256
+// positions per copy search takes up to three rounds.
+constexpr uint16_t ResizedSetsAt9 = 64;
+constexpr uint8_t FinalRoundsAt9 = 3;
 
 std::vector<uint8_t> ReduceAtLevel(const uint8_t* data, size_t size, uint8_t factor, uint8_t level, unsigned threads) {
     // rounds, second start, positions per copy search, nice length, copies weighed at every length
@@ -112,7 +183,8 @@ std::vector<uint8_t> ReduceAtLevel(const uint8_t* data, size_t size, uint8_t fac
         {2, false, 32, 128, 8}, {2, false, 32, 128, 8}, {2, false, 32, 128, 8},
         {3, true, 64, 128, 8},  {4, true, 64, 128, 8},  {4, true, 64, 128, 8},
     };
-    const auto& effort = efforts[std::min<uint8_t>(std::max<uint8_t>(level, 1), 9) - 1];
+    level = std::min<uint8_t>(std::max<uint8_t>(level, 1), 9);
+    const auto& effort = efforts[level - 1];
     ReduceOptions options;
     options.rounds = effort.rounds;
     options.refillSets = effort.refill;
@@ -120,6 +192,14 @@ std::vector<uint8_t> ReduceAtLevel(const uint8_t* data, size_t size, uint8_t fac
     options.parse.niceLength = effort.niceLength;
     options.parse.fullCandidates = effort.fullCandidates;
     options.parse.threads = threads;
+    if (level == 9) {
+        options.parse.pathEnds = MostPathEnds;
+        options.resizedSets = ResizedSetsAt9;
+        options.finalRounds = FinalRoundsAt9;
+        options.finalParse = options.parse;
+        options.finalParse.chainLimit = 256;
+        options.finalParse.fullCandidates = 32;
+    }
     return ReduceWithOptions(data, size, factor, options);
 }
 

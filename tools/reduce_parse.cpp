@@ -18,16 +18,31 @@ constexpr uint32_t Unreached = 0xFFFFFFFF;
 // cheapest way to a position is not always the best way on: a path a few
 // bits dearer may end on a byte whose follower set holds what comes next.
 // Each position keeps the cheapest paths that end on different bytes,
-// cheapest first.
-constexpr uint8_t PathEnds = 5;
-
+// cheapest first: PathEnds of them (ReduceParseOptions::pathEnds).
+// Eight bytes an end, as a block has a node of them for every position.
 struct PathEnd {
-    uint32_t cost;     // bits from the block's start
-    uint8_t lastByte;  // last stream byte of this path: the next byte's context
-    uint8_t from;      // which end of the position the step came from
-    ReduceToken token; // the step that reached here
+    uint32_t cost;  // bits from the block's start
+    // Bits 0-7: the last stream byte of this path, the next byte's context;
+    // 8-10: which end of the position before it the step came from; 11-19:
+    // the length of the step that reached here; 20-31: for a copy, its
+    // distance - 1.
+    uint32_t step;
+    uint8_t LastByte() const { return static_cast<uint8_t>(step); }
+    uint8_t From() const { return static_cast<uint8_t>((step >> 8) & 7); }
+    ReduceToken Token() const {
+        uint16_t length = static_cast<uint16_t>((step >> 11) & 0x1FF);
+        return ReduceToken{length, static_cast<uint16_t>(length > 1 ? (step >> 20) + 1 : 0)};
+    }
 };
+static_assert(MostPathEnds <= 8, "the end a step came from takes 3 bits");
+static_assert(ShortestCopy + 0x7F + 255 < 0x200 && ReduceWindowSize <= 0x1000, "a step fits its 21 bits");
 
+inline PathEnd MakePathEnd(uint32_t cost, uint8_t lastByte, uint8_t from, ReduceToken token) {
+    uint32_t distance = token.length > 1 ? uint32_t(token.distance - 1) << 20 : 0;
+    return PathEnd{cost, lastByte | uint32_t(from) << 8 | uint32_t(token.length) << 11 | distance};
+}
+
+template <uint8_t PathEnds>
 struct PathNode {
     PathEnd ends[PathEnds];
 };
@@ -39,18 +54,19 @@ inline uint32_t TailCost(const FollowerCosts& costs, const EscapedBytes& e) {
     return bits;
 }
 
-inline void Relax(PathNode& target, uint32_t cost, uint8_t lastByte, ReduceToken token, uint8_t from) {
+template <uint8_t PathEnds>
+inline void Relax(PathNode<PathEnds>& target, uint32_t cost, uint8_t lastByte, ReduceToken token, uint8_t from) {
     PathEnd* ends = target.ends;
     if (cost >= ends[PathEnds - 1].cost) return;  // dearer than every end there
     uint8_t slot = 0;
-    while (slot < PathEnds && ends[slot].cost != Unreached && ends[slot].lastByte != lastByte) ++slot;
+    while (slot < PathEnds && ends[slot].cost != Unreached && ends[slot].LastByte() != lastByte) ++slot;
     if (slot == PathEnds) slot = PathEnds - 1;  // every end differs: the dearest may go
     if (cost >= ends[slot].cost) return;
     while (slot > 0 && ends[slot - 1].cost > cost) {
         ends[slot] = ends[slot - 1];
         --slot;
     }
-    ends[slot] = PathEnd{cost, lastByte, from, token};
+    ends[slot] = MakePathEnd(cost, lastByte, from, token);
 }
 
 // The bits after DLE of every copy whose length fits the byte after DLE,
@@ -79,28 +95,28 @@ void PriceCopies(const ReduceFactor& factor, const FollowerCosts& costs, CopyCos
 
 // The shortest path through one block. The block starts after the byte
 // `context` in the stream.
+template <uint8_t PathEnds>
 std::vector<ReduceToken> ParseBlock(const uint8_t* data, size_t blockStart, size_t blockEnd, const ReduceFactor& factor,
                                     const FollowerCosts& costs, const CopyCosts& prices,
                                     const ReduceParseOptions& options, uint8_t context) {
     CopyFinder finder;
     InitCopyFinder(finder, data, blockStart, blockEnd, factor, options.chainLimit);
     size_t blockSize = blockEnd - blockStart;
-    PathNode unreached;
-    for (PathEnd& end : unreached.ends) end = PathEnd{Unreached, 0, 0, ReduceToken{0, 0}};
-    std::vector<PathNode> path(blockSize + 1, unreached);
-    path[0].ends[0].cost = 0;
-    path[0].ends[0].lastByte = context;
+    PathNode<PathEnds> unreached;
+    for (PathEnd& end : unreached.ends) end = MakePathEnd(Unreached, 0, 0, ReduceToken{0, 0});
+    std::vector<PathNode<PathEnds>> path(blockSize + 1, unreached);
+    path[0].ends[0] = MakePathEnd(0, context, 0, ReduceToken{0, 0});
     CopyCandidate candidates[MaxCopyCandidates];
     size_t skipUntil = 0;
     for (size_t i = 0; i < blockSize; ++i) {
         size_t pos = blockStart + i;
-        const PathNode here = path[i];
+        const PathNode<PathEnds> here = path[i];
 
         EscapedBytes literal = EscapeLiteral(data[pos]);
         uint32_t literalTail = TailCost(costs, literal);
         uint8_t literalLast = literal.bytes[literal.count - 1];
         for (uint8_t k = 0; k < PathEnds && here.ends[k].cost != Unreached; ++k) {
-            uint32_t cost = here.ends[k].cost + costs.bits[here.ends[k].lastByte][literal.bytes[0]] + literalTail;
+            uint32_t cost = here.ends[k].cost + costs.bits[here.ends[k].LastByte()][literal.bytes[0]] + literalTail;
             Relax(path[i + 1], cost, literalLast, ReduceToken{1, 0}, k);
         }
 
@@ -114,7 +130,7 @@ std::vector<ReduceToken> ParseBlock(const uint8_t* data, size_t blockStart, size
         uint8_t from = 0;
         uint32_t base = Unreached;
         for (uint8_t k = 0; k < PathEnds && here.ends[k].cost != Unreached; ++k) {
-            uint32_t cost = here.ends[k].cost + costs.bits[here.ends[k].lastByte][Dle];
+            uint32_t cost = here.ends[k].cost + costs.bits[here.ends[k].LastByte()][Dle];
             if (cost < base) {
                 base = cost;
                 from = k;
@@ -170,9 +186,10 @@ std::vector<ReduceToken> ParseBlock(const uint8_t* data, size_t blockStart, size
     uint8_t k = 0;
     for (size_t i = blockSize; i > 0;) {
         const PathEnd& end = path[i].ends[k];
-        tokens.push_back(end.token);
-        k = end.from;
-        i -= end.token.length;
+        ReduceToken token = end.Token();
+        tokens.push_back(token);
+        k = end.From();
+        i -= token.length;
     }
     return std::vector<ReduceToken>(tokens.rbegin(), tokens.rend());
 }
@@ -192,7 +209,10 @@ std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const R
     RunTasks(blocks, options.threads, [&](size_t b) {
         size_t start = b * ParseBlockBytes;
         size_t end = std::min(size, start + ParseBlockBytes);
-        blockTokens[b] = ParseBlock(data, start, end, factor, costs, prices, options, start == 0 ? 0 : data[start - 1]);
+        uint8_t context = start == 0 ? 0 : data[start - 1];
+        blockTokens[b] = options.pathEnds > 5
+                             ? ParseBlock<MostPathEnds>(data, start, end, factor, costs, prices, options, context)
+                             : ParseBlock<5>(data, start, end, factor, costs, prices, options, context);
     });
     std::vector<ReduceToken> tokens;
     for (const std::vector<ReduceToken>& t : blockTokens) tokens.insert(tokens.end(), t.begin(), t.end());

@@ -13,10 +13,16 @@
 #include "common/reduce_format.h"
 #include "tools/reduce_stream.h"
 
+// Paths kept per position at most (see pathEnds).
+enum : uint8_t { MostPathEnds = 8 };
+
 struct ReduceParseOptions {
     uint16_t chainLimit = 64;   // positions looked at per copy search
     uint16_t niceLength = 128;  // a copy this long is taken without weighing the positions inside it
     uint16_t fullCandidates = 8;  // the nearest copies weighed at every length they reach
+    // Paths ending on different bytes kept per position: 5, or MostPathEnds
+    // when more than 5 is asked for.
+    uint8_t pathEnds = 5;
     unsigned threads = 0;         // the blocks of the data are parsed on up to this many (0: every core)
 };
 
