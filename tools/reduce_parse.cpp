@@ -11,7 +11,7 @@ namespace {
 // inputs of any size and the blocks can be searched at the same time.
 // Copies do not cross a block's end (that costs a few bytes per megabyte);
 // sources reach back across blocks as usual.
-constexpr size_t ParseBlockBytes = size_t(1) << 18;
+constexpr size_t ParseBlockBytes = ParseBlockSize;
 constexpr uint32_t Unreached = 0xFFFFFFFF;
 
 // The cost of the next byte depends on the stream byte before it, so the
@@ -196,25 +196,34 @@ std::vector<ReduceToken> ParseBlock(const uint8_t* data, size_t blockStart, size
 
 }  // namespace
 
-// Blocks are independent but for the byte their first step is coded after,
-// which only sways the costs: each block takes the byte before it in the
-// data for it (the reader's first context is 0), and the blocks run side
-// by side.
-std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const ReduceFactor& factor,
-                                       const FollowerCosts& costs, const ReduceParseOptions& options) {
-    size_t blocks = (size + ParseBlockBytes - 1) / ParseBlockBytes;
+// Stretches are independent but for the byte their first step is coded
+// after, which only sways the costs: each takes the byte before it in the
+// data for it (the reader's first context is 0), and they run side by side.
+std::vector<std::vector<ReduceToken>> ParseStretches(const uint8_t* data, const std::vector<DataStretch>& stretches,
+                                                     const ReduceFactor& factor, const FollowerCosts& costs,
+                                                     const ReduceParseOptions& options) {
     CopyCosts prices;
     PriceCopies(factor, costs, prices);
-    std::vector<std::vector<ReduceToken>> blockTokens(blocks);
-    RunTasks(blocks, options.threads, [&](size_t b) {
-        size_t start = b * ParseBlockBytes;
-        size_t end = std::min(size, start + ParseBlockBytes);
+    std::vector<std::vector<ReduceToken>> tokens(stretches.size());
+    RunTasks(stretches.size(), options.threads, [&](size_t b) {
+        size_t start = stretches[b].start, end = stretches[b].end;
         uint8_t context = start == 0 ? 0 : data[start - 1];
-        blockTokens[b] = options.pathEnds > 5
-                             ? ParseBlock<MostPathEnds>(data, start, end, factor, costs, prices, options, context)
-                             : ParseBlock<5>(data, start, end, factor, costs, prices, options, context);
+        tokens[b] = options.pathEnds > 5
+                        ? ParseBlock<MostPathEnds>(data, start, end, factor, costs, prices, options, context)
+                        : ParseBlock<5>(data, start, end, factor, costs, prices, options, context);
     });
+    return tokens;
+}
+
+std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const ReduceFactor& factor,
+                                       const FollowerCosts& costs, const ReduceParseOptions& options) {
+    std::vector<DataStretch> blocks;
+    for (size_t start = 0; start < size; start += ParseBlockBytes) {
+        blocks.push_back(DataStretch{start, std::min(size, start + ParseBlockBytes)});
+    }
     std::vector<ReduceToken> tokens;
-    for (const std::vector<ReduceToken>& t : blockTokens) tokens.insert(tokens.end(), t.begin(), t.end());
+    for (const std::vector<ReduceToken>& t : ParseStretches(data, blocks, factor, costs, options)) {
+        tokens.insert(tokens.end(), t.begin(), t.end());
+    }
     return tokens;
 }

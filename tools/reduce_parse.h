@@ -26,5 +26,17 @@ struct ReduceParseOptions {
     unsigned threads = 0;         // the blocks of the data are parsed on up to this many (0: every core)
 };
 
+// The whole data, block by block (each of at most ParseBlockSize bytes).
+enum : size_t { ParseBlockSize = size_t(1) << 18 };
 std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const ReduceFactor& factor,
                                        const FollowerCosts& costs, const ReduceParseOptions& options);
+
+// Stretches of the data, data[start, end), each parsed on its own as if
+// the member went on from there (copies still reach back before it); the
+// tokens of each start at its start.
+struct DataStretch {
+    size_t start, end;
+};
+std::vector<std::vector<ReduceToken>> ParseStretches(const uint8_t* data, const std::vector<DataStretch>& stretches,
+                                                     const ReduceFactor& factor, const FollowerCosts& costs,
+                                                     const ReduceParseOptions& options);
