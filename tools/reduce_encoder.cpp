@@ -218,11 +218,11 @@ std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t
     return FinishBits(out);
 }
 
-// Level 9's set sizes are tried for the 64 costliest sets, under its
+// Level 9's set sizes are tried for the 32 costliest sets, under its
 // usual parse with more paths kept; then a wide parse, of up to 256
 // positions per copy search and the nearest 32 copies weighed at every
 // length, takes up to three rounds.
-constexpr uint16_t ResizedSetsAt9 = 64;
+constexpr uint16_t ResizedSetsAt9 = 32;
 constexpr uint8_t FinalRoundsAt9 = 3;
 
 std::vector<uint8_t> ReduceAtLevel(const uint8_t* data, size_t size, uint8_t factor, uint8_t level, unsigned threads) {
