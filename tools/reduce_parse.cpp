@@ -7,11 +7,6 @@
 
 namespace {
 
-// The path is searched block by block, so that its tables stay small for
-// inputs of any size and the blocks can be searched at the same time.
-// Copies do not cross a block's end (that costs a few bytes per megabyte);
-// sources reach back across blocks as usual.
-constexpr size_t ParseBlockBytes = ParseBlockSize;
 constexpr uint32_t Unreached = 0xFFFFFFFF;
 
 // The cost of the next byte depends on the stream byte before it, so the
@@ -218,8 +213,8 @@ std::vector<std::vector<ReduceToken>> ParseStretches(const uint8_t* data, const 
 std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const ReduceFactor& factor,
                                        const FollowerCosts& costs, const ReduceParseOptions& options) {
     std::vector<DataStretch> blocks;
-    for (size_t start = 0; start < size; start += ParseBlockBytes) {
-        blocks.push_back(DataStretch{start, std::min(size, start + ParseBlockBytes)});
+    for (size_t start = 0; start < size; start += ParseBlockSize) {
+        blocks.push_back(DataStretch{start, std::min(size, start + ParseBlockSize)});
     }
     std::vector<ReduceToken> tokens;
     for (const std::vector<ReduceToken>& t : ParseStretches(data, blocks, factor, costs, options)) {

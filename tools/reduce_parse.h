@@ -26,13 +26,16 @@ struct ReduceParseOptions {
     unsigned threads = 0;         // the blocks of the data are parsed on up to this many (0: every core)
 };
 
-// The whole data, block by block (each of at most ParseBlockSize bytes).
+// The path is searched block by block, so that its tables stay small for
+// inputs of any size and the blocks can be searched at the same time.
+// Copies do not cross a block's end (that costs a few bytes per megabyte);
+// sources reach back across blocks as usual.
 enum : size_t { ParseBlockSize = size_t(1) << 18 };
 std::vector<ReduceToken> ParseForCosts(const uint8_t* data, size_t size, const ReduceFactor& factor,
                                        const FollowerCosts& costs, const ReduceParseOptions& options);
 
-// Stretches of the data, data[start, end), each parsed on its own as if
-// the member went on from there (copies still reach back before it); the
+// Stretches of the data, data[start, end), each searched like a block: its
+// copies end within it, their sources reach back before it as usual. The
 // tokens of each start at its start.
 struct DataStretch {
     size_t start, end;
