@@ -43,11 +43,17 @@ void SetFollowers(FollowerSets& sets, uint16_t p, const uint8_t* order, uint16_t
 // 8 bits a member; an empty set makes every byte cost just 8 bits. The
 // index width only depends on n, so the order inside the set costs nothing;
 // the most frequent come first.
-void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets) {
+void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets, const FollowerSetSizes* held) {
     memset(sets.indexOf, -1, sizeof sets.indexOf);
     for (uint16_t p = 0; p < 256; ++p) {
         uint8_t order[256];
         FollowersByCount(counts, p, order);
+        if (held && held->size[p] != FreeSize) {
+            uint16_t count = 0;
+            while (count < held->size[p] && counts.after[p][order[count]] > 0) count++;
+            SetFollowers(sets, p, order, count);
+            continue;
+        }
         uint64_t total = 0;
         for (uint16_t x = 0; x < 256; ++x) total += counts.after[p][x];
         uint64_t bestBits = total * PlainBits;

@@ -23,9 +23,18 @@ struct FollowerCosts {
     uint8_t bits[256][256];
 };
 
+// Sizes that a choice of sets keeps to, by byte value; FreeSize leaves a
+// set as large as pays.
+enum : int8_t { FreeSize = -1 };
+struct FollowerSetSizes {
+    int8_t size[256];
+};
+
 // The first byte of the stream is coded after 0, as if 0 came before it.
 void CountPairs(const uint8_t* stream, size_t size, PairCounts& counts);
-void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets);
+// A set held to a size takes that many of the most frequent followers, or
+// every follower there is when fewer occur.
+void ChooseFollowerSets(const PairCounts& counts, FollowerSets& sets, const FollowerSetSizes* held = nullptr);
 // Every set as large as it may be: the 32 most frequent followers (or all
 // that occur), whether they pay or not. A starting point for the parse
 // that makes following bytes look cheap.

@@ -3,7 +3,9 @@
 // data's own byte pairs, picks follower sets from the resulting stream,
 // parses again under the costs those sets give, and so on until a round
 // gains nothing; then it starts again from the best stream's followers,
-// every set filled to the brim, and keeps the shortest member of all.
+// every set filled to the brim. Level 9 then tries the costliest sets one
+// by one a size smaller, keeping what shortens the member, and ends with
+// rounds of a far wider parse. The shortest member of all is kept.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -15,6 +17,14 @@ struct ReduceOptions {
     ReduceParseOptions parse;
     uint8_t rounds = 4;          // parse / choose-sets rounds at most, in each start
     bool refillSets = true;      // the second start, from the best stream's followers
+    // After the starts, the sets of up to this many byte values, those
+    // whose bytes cost the most, each tried a size smaller under one more
+    // parse and kept so when that shortens the member (0: none).
+    uint16_t resizedSets = 0;
+    // Then up to this many rounds under this parse, from the sets the
+    // search ended with (without a search, the best sets so far).
+    uint8_t finalRounds = 0;
+    ReduceParseOptions finalParse;
 };
 
 // Empty data has no reduced form: the reader decodes at least one byte
@@ -23,8 +33,9 @@ struct ReduceOptions {
 std::vector<uint8_t> ReduceWithOptions(const uint8_t* data, size_t size, uint8_t factor,
                                        const ReduceOptions& options);
 // Levels 1 to 9: from one parse under the data's own byte pairs with short
-// copy searches (1) to every round and both starts (9, ReduceBytes). The
-// member depends on the data, the factor and the level only; the parse
-// runs on up to `threads` threads (0: every core).
+// copy searches (1) to every round, both starts, the search of set sizes
+// and the wide parse (9, ReduceBytes). The member depends on the data, the
+// factor and the level only; the parse runs on up to `threads` threads (0:
+// every core).
 std::vector<uint8_t> ReduceAtLevel(const uint8_t* data, size_t size, uint8_t factor, uint8_t level, unsigned threads);
 std::vector<uint8_t> ReduceBytes(const uint8_t* data, size_t size, uint8_t factor);

@@ -122,7 +122,7 @@ TEST(ReduceStream, CopyBytesKeepTheLayoutOfEachFactor) {
     EXPECT_EQ(EscapeLiteral(0x90).bytes[1], 0);
 }
 
-TEST(FollowerSets, EachSetIsAsLargeAsPays) {
+TEST(FollowerSets, EachSetIsAsLargeAsPaysUnlessHeldToASize) {
     static PairCounts counts;  // 256 KiB: not on the stack
     static FollowerSets sets;
     memset(&counts, 0, sizeof counts);
@@ -136,6 +136,25 @@ TEST(FollowerSets, EachSetIsAsLargeAsPays) {
     EXPECT_EQ(sets.count['e'], 0);
     EXPECT_EQ(sets.count['t'], MaxFollowers);
     EXPECT_EQ(sets.count['z'], 0);
+    EXPECT_EQ(sets.count['x'], 0);
+
+    // Held sizes win over what pays, but a set never takes a byte that does
+    // not follow; the others are chosen as before.
+    FollowerSetSizes held;
+    memset(held.size, FreeSize, sizeof held.size);
+    held.size['t'] = 16;
+    held.size['e'] = 4;
+    held.size['z'] = 8;
+    held.size['q'] = 0;
+    ChooseFollowerSets(counts, sets, &held);
+    EXPECT_EQ(sets.count['t'], 16);
+    EXPECT_EQ(sets.indexOf['t'][15], 15);  // equal counts: the lower bytes first
+    EXPECT_EQ(sets.indexOf['t'][16], -1);
+    EXPECT_EQ(sets.count['e'], 4);
+    EXPECT_EQ(sets.count['z'], 1);
+    EXPECT_EQ(sets.followers['z'][0], 'a');
+    EXPECT_EQ(sets.count['q'], 0);
+    EXPECT_EQ(sets.indexOf['q']['u'], -1);
     EXPECT_EQ(sets.count['x'], 0);
 }
 
