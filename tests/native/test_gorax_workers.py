@@ -14,14 +14,13 @@ import os
 import resource
 import shutil
 import signal
-import stat
 import subprocess
-import tempfile
 import time
 import unittest
 import zipfile
 import zlib
 
+from tests import scratch
 from tests.pak_members import CENTRAL_HEADER, archive, member_text, shrunk_codes, stored_member
 
 GORAX = os.environ.get("GORAX", "gorax")
@@ -41,23 +40,6 @@ def run(arguments, cwd, workers):
     result = subprocess.run([GORAX] + arguments, cwd=cwd, capture_output=True, timeout=120, stdin=subprocess.DEVNULL,
                             start_new_session=True, env=environment(workers))
     return result.returncode, result.stdout.decode("latin-1"), result.stderr.decode("latin-1")
-
-
-def tree(folder):
-    """Every entry below `folder`: a file's bytes and mode, "dir", or "link -> where"."""
-    found = {}
-    for root, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(root, name)
-            info = os.lstat(path)
-            if stat.S_ISLNK(info.st_mode):
-                found[os.path.relpath(path, folder)] = "link -> " + os.readlink(path)
-            elif stat.S_ISDIR(info.st_mode):
-                found[os.path.relpath(path, folder)] = "dir"
-            else:
-                with open(path, "rb") as data:
-                    found[os.path.relpath(path, folder)] = (data.read(), oct(stat.S_IMODE(info.st_mode)))
-    return found
 
 
 def temporaries(folder):
@@ -92,21 +74,8 @@ def unix_archive(path, members):
             made.writestr(info, data)
 
 
-class Scratch(unittest.TestCase):
-    def setUp(self):
-        self.work = tempfile.TemporaryDirectory(prefix="gorax-workers-")
-        self.dir = self.work.name
-
-    def tearDown(self):
-        self.work.cleanup()
-
-    def path(self, *parts):
-        return os.path.join(self.dir, *parts)
-
-    def write(self, name, data):
-        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
-        with open(self.path(name), "wb") as out:
-            out.write(data)
+class Scratch(scratch.Scratch):
+    prefix = "gorax-workers-"
 
 
 class OneAndFour(Scratch):
@@ -120,7 +89,7 @@ class OneAndFour(Scratch):
             os.makedirs(case)
             prepare(case)
             code, out, err = run(arguments, case, workers)
-            results[label] = (code, out, err, tree(os.path.join(case, target)) if os.path.exists(
+            results[label] = (code, out, err, scratch.tree_with_modes(os.path.join(case, target)) if os.path.exists(
                 os.path.join(case, target)) else None)
             self.assertEqual(temporaries(case), [])
         self.assertEqual(results["four"], results["one"])
@@ -271,7 +240,7 @@ class OneAndFour(Scratch):
                 resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
             result = subprocess.run([GORAX, "-d", "out", "A.PAK"], cwd=case, capture_output=True, timeout=60,
                                     preexec_fn=limits, env=environment(workers))
-            results[label] = (result.returncode, result.stderr, tree(os.path.join(case, "out")))
+            results[label] = (result.returncode, result.stderr, scratch.tree_with_modes(os.path.join(case, "out")))
         self.assertEqual(results["four"], results["one"])
         self.assertEqual(results["one"][:2], (1, b"gorax: out/d9/BIG: not written: File too large\n"))
 

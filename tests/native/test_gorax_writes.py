@@ -8,13 +8,13 @@ import ctypes
 import os
 import stat
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
 import zipfile
 import zlib
 
+from tests import scratch
 from tests.pak_members import archive, stored_member
 
 GORAX = os.environ.get("GORAX", "gorax")
@@ -29,38 +29,8 @@ def run(arguments, cwd, umask=None):
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
 
-def tree(folder):
-    """Every entry below `folder`: a file's bytes, "dir" or "link -> where"."""
-    found = {}
-    for root, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(root, name)
-            if os.path.islink(path):
-                found[os.path.relpath(path, folder)] = "link -> " + os.readlink(path)
-            elif os.path.isdir(path):
-                found[os.path.relpath(path, folder)] = "dir"
-            else:
-                with open(path, "rb") as data:
-                    found[os.path.relpath(path, folder)] = data.read()
-    return found
-
-
-class Scratch(unittest.TestCase):
-    def setUp(self):
-        self.work = tempfile.TemporaryDirectory(prefix="gorax-writes-")
-        self.dir = self.work.name
-
-    def tearDown(self):
-        self.work.cleanup()
-
-    def path(self, *parts):
-        return os.path.join(self.dir, *parts)
-
-    def write(self, name, data):
-        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
-        with open(self.path(name), "wb") as out:
-            out.write(data)
-        return self.path(name)
+class Scratch(scratch.Scratch):
+    prefix = "gorax-writes-"
 
 
 class Links(Scratch):
@@ -119,7 +89,7 @@ class Links(Scratch):
                 with open(outside, "rb") as kept:
                     self.assertEqual(kept.read(), b"keep me")
                 self.assertEqual(os.stat(outside).st_nlink, 1)
-                self.assertEqual(tree(self.path("out")), {"ONE.TXT": b"one"})
+                self.assertEqual(scratch.tree(self.path("out")), {"ONE.TXT": b"one"})
                 os.unlink(member)
 
     # The user named the target: a link there is taken, as given or with "/".
@@ -131,7 +101,7 @@ class Links(Scratch):
             with self.subTest(arguments):
                 code, out, err = run(arguments, cwd=self.dir)
                 self.assertEqual((code, out, err), (0, "", ""))
-                self.assertEqual(tree(self.path("real")), {"ONE.TXT": b"one", "sub": "dir", "sub/TWO.TXT": b"two"})
+                self.assertEqual(scratch.tree(self.path("real")), {"ONE.TXT": b"one", "sub": "dir", "sub/TWO.TXT": b"two"})
                 self.assertTrue(os.path.islink(self.path("lnk")))
                 for name in ("sub/TWO.TXT", "sub", "ONE.TXT"):
                     (os.rmdir if name == "sub" else os.unlink)(self.path("real", name))
@@ -207,7 +177,7 @@ class Names(Scratch):
         code, out, err = run(["A.PAK", "out/"], cwd=self.dir)
         self.assertEqual((code, out), (1, ""))
         self.assertEqual(err, "gorax: out/./twice: given twice in the archive: the later member replaces the earlier\n")
-        self.assertEqual(tree(self.path("out")), {
+        self.assertEqual(scratch.tree(self.path("out")), {
             "xt_MARK.h": b"upper", "xt_mark.h": b"lower", "README.TXT": b"member", "readme.txt": b"the user's own",
             "SUB\\FILE.TXT": b"a backslash is a byte of the name", "docs": "dir", "docs/a": "dir",
             "docs/a/b.txt": b"b", "empty": "dir", "empty/deep": "dir", "twice": b"second"})
@@ -221,11 +191,11 @@ class Names(Scratch):
         self.write("DOC.PAK", archive(*members))
         code, out, err = run(["DOC.PAK", "new/out/"], cwd=self.dir)
         self.assertEqual((code, out, err), (0, "", ""))
-        got = {name: data for name, data in tree(self.path("new/out")).items() if data != "dir"}
+        got = {name: data for name, data in scratch.tree(self.path("new/out")).items() if data != "dir"}
         self.assertEqual(got, {name: data for name, data in files.items()})
         code, out, err = run(["-d", "only", "DOC.PAK", "sub/deeper/*", "git/contrib/README"], cwd=self.dir)
         self.assertEqual((code, out, err), (0, "", ""))
-        self.assertEqual({name for name, data in tree(self.path("only")).items() if data != "dir"},
+        self.assertEqual({name for name, data in scratch.tree(self.path("only")).items() if data != "dir"},
                          {"sub/deeper/x", "git/contrib/README"})
 
 
@@ -249,7 +219,7 @@ class WholeOrNot(Scratch):
             % (zlib.crc32(long), zlib.crc32(long) ^ 1),
             "gorax: out/folder: not written: Is a directory"])
         # Nothing of a temporary name is left.
-        self.assertEqual(tree(self.path("out")), dict(old, GOOD=b"new", folder="dir"))
+        self.assertEqual(scratch.tree(self.path("out")), dict(old, GOOD=b"new", folder="dir"))
 
     # Another process rewrites a long stored member's bytes in the archive
     # while gorax copies them. What gorax writes is what its CRC was taken
@@ -282,7 +252,7 @@ class WholeOrNot(Scratch):
             finally:
                 stop.set()
                 writer.join()
-            written = tree(out_dir) if os.path.exists(out_dir) else {}
+            written = scratch.tree(out_dir) if os.path.exists(out_dir) else {}
             if code == 0:
                 self.assertEqual(written, {"BIG.BIN": good})
             else:
@@ -308,7 +278,7 @@ class WholeOrNot(Scratch):
             code, out, err = run(["-d", mount_point, "BIG.PAK"], cwd=self.dir)
             self.assertEqual((code, out, err),
                              (1, "", f"gorax: {mount_point}/BIG.BIN: not written: No space left on device\n"))
-            self.assertEqual(tree(mount_point), {"BIG.BIN": b"the old one", "SMALL": b"s"})
+            self.assertEqual(scratch.tree(mount_point), {"BIG.BIN": b"the old one", "SMALL": b"s"})
         finally:
             subprocess.run(["umount", mount_point], check=True)
 
