@@ -208,7 +208,8 @@ MemberFileVerdict OpenMemberFile() {
         return MemberFileRefused;
     }
 
-    uint16_t mode = 0666 | (HaveUnixModes() ? UnixExecutableBits(MemberHeaderOffset()) : 0);
+    bool modes = archiveIdentityKnown && HaveUnixModes(archiveIdentity);
+    uint16_t mode = 0666 | (modes ? UnixExecutableBits(MemberHeaderOffset()) : 0);
     FileHandle handle;
     int error = CreateMemberFile(directory, mode, handle);
     if (TryAgainForSpace(error)) error = CreateMemberFile(directory, mode, handle);

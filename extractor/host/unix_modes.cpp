@@ -12,6 +12,7 @@
 namespace {
 
 std::unordered_map<uint32_t, uint16_t> executableBits;
+FileIdentity modesOf;  // the file the table was read from
 
 const uint8_t UnixHost = 3;
 const uint16_t RegularFileType = 0100000;
@@ -78,7 +79,7 @@ void ReadUnixModes() {
     FileHandle handle;
     if (OpenFile(extractorOptions.archiveName.text, AccessRead, handle) != 0) return;
     uint32_t offset = 0, size = 0;
-    if (FindCentralDirectory(handle, offset, size)) {
+    if (IdentityOfHandle(handle, modesOf) && FindCentralDirectory(handle, offset, size)) {
         std::vector<uint8_t> directory(size);
         if (ReadAt(handle, offset, directory)) TakeCentralHeaders(directory);
     }
@@ -90,4 +91,6 @@ uint16_t UnixExecutableBits(uint32_t headerOffset) {
     return found == executableBits.end() ? 0 : found->second;
 }
 
-bool HaveUnixModes() { return !executableBits.empty(); }
+bool HaveUnixModes(const FileIdentity& archive) {
+    return !executableBits.empty() && archive.device == modesOf.device && archive.inode == modesOf.inode;
+}

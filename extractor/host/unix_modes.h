@@ -9,10 +9,15 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/host/beneath_target.h"  // FileIdentity
+
 // Reads the central directory of the archive named in extractorOptions.
 void ReadUnixModes();
 // The executable bits (of 0111) of the member whose local header starts at
 // `headerOffset`; 0 for a member without Unix modes.
 uint16_t UnixExecutableBits(uint32_t headerOffset);
-// True when some member has executable bits (the offsets are worth taking).
-bool HaveUnixModes();
+// True when some member has executable bits (the offsets are worth taking)
+// and the central directory read is that of `archive`, the file the member
+// loop reads: the archive is opened by name for each, and a file put in its
+// place between the two opens lends it no modes.
+bool HaveUnixModes(const FileIdentity& archive);
